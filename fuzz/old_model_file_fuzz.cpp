@@ -1,0 +1,120 @@
+// The older model-file form ("TPF0") on any bytes: a load either ends with its error box
+// and no result or gives a tree in which no element holds itself; such a tree written
+// with the older writer and read again is written again byte for byte the same; every
+// element made is freed once (the sanitizers see double frees and leaks).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "../composition/tests/modelfile_test_classes.h"
+#include "composition/composition.h"
+#include "composition/modelfile.h"
+#include "fuzz_support.h"
+#include "kernel/class_registry.h"
+#include "kernel/elements.h"
+#include "kernel/messages.h"
+#include "kernel/value_elements.h"
+#include "platform/forms.h"
+#include "platform/host.h"
+
+namespace {
+
+ScriptedHost gHost;
+std::string gIn, gOut;
+
+void Init() {
+    RegisterEClassUnit();
+    RegisterElementsUnit();
+    RegisterETypeUnit();
+    RegisterCompositionClasses();
+    mft::RegisterProbeClasses();
+    SetUserHost(&gHost);
+    Application().OnMessage = [](TMsg& m, bool& handled) {
+        if (TZarixMessage* zm = ElementMessageOf(m.message, m.lParam)) {
+            handled = true;
+            Free(zm);
+        }
+    };
+    gIn = fuzz::ScratchPath("old-model") + "-in.zrx";
+    gOut = fuzz::ScratchPath("old-model") + "-out.zrx";
+}
+
+// True when an entity below root holds one of its owners (or itself).
+bool HoldsItself(TElement* root) {
+    std::unordered_set<TElement*> onPath, done;
+    struct Step {
+        TElement* e;
+        int next;
+    };
+    std::vector<Step> path{{root, 0}};
+    onPath.insert(root);
+    while (!path.empty()) {
+        Step& top = path.back();
+        auto* entity = As<TEntity>(top.e);
+        if (!entity || top.next >= entity->ElementsCount()) {
+            onPath.erase(top.e);
+            done.insert(top.e);
+            path.pop_back();
+            continue;
+        }
+        TElement* child = entity->Get(top.next++);
+        if (!child || done.count(child)) continue;
+        if (onPath.count(child)) return true;
+        (void)child->GetName();
+        onPath.insert(child);
+        path.push_back({child, 0});
+    }
+    return false;
+}
+
+TElement* Load(const std::string& path) {
+    TLoader* loader = TLoader::New();
+    loader->SetName(path);
+    TElement* out = nullptr;
+    try {
+        loader->DoIt();
+        out = loader->Output;
+    } catch (const Exception&) {
+    }
+    Free(loader);
+    return out;
+}
+
+std::string Save(TElement* root) {
+    root->ResetID();
+    TSaver* saver = TSaver::New(gOut);
+    saver->Input = root;
+    saver->DoIt();
+    Free(saver);
+    return fuzz::ReadBytes(gOut);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = (Init(), true);
+    (void)ready;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.compare(0, 4, "TPF0") != 0) bytes = "TPF0" + bytes;
+    fuzz::WriteBytes(gIn, bytes);
+    fuzz::Note("file " + fuzz::Escaped(bytes));
+
+    if (TElement* root = Load(gIn)) {
+        FUZZ_CHECK(!HoldsItself(root));
+        const std::string once = Save(root);
+        Free(root);
+        fuzz::Note("file " + fuzz::Escaped(bytes) + "\nwritten as " + fuzz::Escaped(once));
+        fuzz::WriteBytes(gIn, once);
+        TElement* again = Load(gIn);
+        FUZZ_CHECK(again != nullptr);
+        FUZZ_CHECK(!HoldsItself(again));
+        FUZZ_CHECK(Save(again) == once);
+        Free(again);
+    }
+    Application().ProcessMessages();
+    gHost.ClearRecords();
+    ClearHostLog();
+    return 0;
+}
