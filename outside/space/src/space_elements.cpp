@@ -359,28 +359,79 @@ bool TAreaElement::IsNearXY(double x, double y, double tolerance) {
     return TPolyElement::IsNearXY(x, y, tolerance);
 }
 
+namespace {
+
+// The middle of the widest inside stretch (even-odd over all rings) of the horizontal line
+// at y; false when the line has no stretch of some width inside.
+bool WidestStretch(const TAreaElement& area, double y, double& x) {
+    std::vector<double> xs;
+    const std::vector<T2DPoint>& points = area.Points();
+    for (int32_t part = 0; part < area.PartCount(); ++part) {
+        int32_t first = area.Parts()[static_cast<size_t>(part)], n = area.PartEnd(part) - first;
+        const T2DPoint* p = &points[static_cast<size_t>(first)];
+        for (int32_t i = 0, j = n - 1; i < n; j = i++)
+            if ((p[i].Y > y) != (p[j].Y > y)) xs.push_back(p[j].X + (y - p[j].Y) * (p[i].X - p[j].X) / (p[i].Y - p[j].Y));
+    }
+    std::sort(xs.begin(), xs.end());
+    double best = 0;
+    for (size_t i = 1; i < xs.size(); i += 2) {
+        if (xs[i] - xs[i - 1] > best) {
+            best = xs[i] - xs[i - 1];
+            x = (xs[i] + xs[i - 1]) / 2;
+        }
+    }
+    return best > 0;
+}
+
+// Inside the area and on none of its rings.
+bool StrictlyInside(const TAreaElement& area, double x, double y) {
+    if (!area.IsPointInside(x, y)) return false;
+    const std::vector<T2DPoint>& points = area.Points();
+    for (int32_t part = 0; part < area.PartCount(); ++part) {
+        int32_t first = area.Parts()[static_cast<size_t>(part)], n = area.PartEnd(part) - first;
+        const T2DPoint* p = &points[static_cast<size_t>(first)];
+        for (int32_t i = 0, j = n - 1; i < n; j = i++)
+            if (SegmentDistance(x, y, p[j], p[i]) <= 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void TAreaElement::UpdateGeometry() {
     TPolyElement::UpdateGeometry();
     if (FPoints.empty()) return;
     // The reference point: the middle of the widest inside stretch of the horizontal line
     // through the middle of the rectangle (an inside point also for concave areas).
-    double y = (FRect.Min.Y + FRect.Max.Y) / 2;
-    std::vector<double> xs;
-    for (int32_t part = 0; part < PartCount(); ++part) {
-        int32_t first = FParts[static_cast<size_t>(part)], n = PartEnd(part) - first;
-        const T2DPoint* p = &FPoints[static_cast<size_t>(first)];
-        for (int32_t i = 0, j = n - 1; i < n; j = i++)
-            if ((p[i].Y > y) != (p[j].Y > y)) xs.push_back(p[j].X + (y - p[j].Y) * (p[i].X - p[j].X) / (p[i].Y - p[j].Y));
-    }
-    std::sort(xs.begin(), xs.end());
-    double best = -1;
-    for (size_t i = 1; i < xs.size(); i += 2) {
-        if (xs[i] - xs[i - 1] > best) {
-            best = xs[i] - xs[i - 1];
-            FRefX = (xs[i] + xs[i - 1]) / 2;
-            FRefY = y;
+    double x = 0, y = (FRect.Min.Y + FRect.Max.Y) / 2;
+    if (!WidestStretch(*this, y, x) || !StrictlyInside(*this, x, y)) {
+        // That line misses the area (parts north and south of it) or runs along its outline:
+        // the line through the middle height of the largest ring, off every vertex's height.
+        int32_t largest = 0;
+        double most = -1;
+        for (int32_t part = 0; part < PartCount(); ++part) {
+            int32_t first = FParts[static_cast<size_t>(part)];
+            double a = std::fabs(RingArea2(&FPoints[static_cast<size_t>(first)], PartEnd(part) - first));
+            if (a > most) most = a, largest = part;
         }
+        double low = INFINITY, high = -INFINITY;
+        for (int32_t i = FParts[static_cast<size_t>(largest)]; i < PartEnd(largest); ++i) {
+            low = std::min(low, FPoints[static_cast<size_t>(i)].Y);
+            high = std::max(high, FPoints[static_cast<size_t>(i)].Y);
+        }
+        y = (low + high) / 2;
+        double below = low, above = high;
+        bool onVertex = false;
+        for (const T2DPoint& v : FPoints) {
+            if (v.Y == y) onVertex = true;
+            else if (v.Y < y) below = std::max(below, v.Y);
+            else above = std::min(above, v.Y);
+        }
+        if (onVertex) y = y - below > above - y ? (below + y) / 2 : (y + above) / 2;
+        if (!WidestStretch(*this, y, x) || !StrictlyInside(*this, x, y)) return;
     }
+    FRefX = x;
+    FRefY = y;
 }
 
 void TAreaElement::Assign(TPersistent* source) {

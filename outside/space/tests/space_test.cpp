@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kernel/class_registry.h"
 #include "kernel/kernel.h"
@@ -58,6 +61,47 @@ TEST_F(Space, AreasAnswerInsideAreaAndReferencePoint) {
     EXPECT_FALSE(u->IsPointInside(5, 6));
     EXPECT_TRUE(u->IsPointInside(u->GetRefX(), u->GetRefY()));
     Free(u);
+}
+
+// The reference point lies strictly inside, wherever each ring's outline starts and
+// whichever way it runs.
+TEST_F(Space, AreaReferencePointIsInsideWhereverTheOutlineStarts) {
+    using Rings = std::vector<std::vector<T2DPoint>>;
+    struct Case {
+        const char* shape;
+        Rings rings;
+        double x, y;
+    } cases[] = {
+        {"two parts off the middle", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 20}, {4, 20}, {4, 24}, {0, 24}}}, 5, 5},
+        {"three parts, a vertex at the largest one's middle height",
+         {{{10, 20}, {14, 20}, {14, 24}, {10, 24}}, {{0, 0}, {6, 0}, {6, 6}, {0, 6}}, {{20, 3}, {22, 3}, {22, 6}, {20, 6}}},
+         3, 4.5},
+        {"ring around the middle", {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}, 1.5, 5},
+        {"U", {{{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 2}, {3, 2}, {3, 10}, {0, 10}}}, 1.5, 5},
+        {"comb, the middle line along its back",
+         {{{0, 0}, {1, 0}, {1, 5}, {3, 5}, {3, 0}, {4, 0}, {4, 5}, {6, 5}, {6, 0}, {7, 0}, {7, 5}, {9, 5}, {9, 0},
+           {10, 0}, {10, 10}, {0, 10}}},
+         5, 7.5},
+    };
+    for (const Case& c : cases) {
+        for (bool reversed : {false, true}) {
+            for (size_t start = 0; start < c.rings.front().size(); ++start) {
+                std::string text;
+                for (std::vector<T2DPoint> ring : c.rings) {
+                    if (reversed) std::reverse(ring.begin(), ring.end());
+                    std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start % ring.size()), ring.end());
+                    ring.push_back(ring.front());
+                    if (!text.empty()) text += ';';
+                    for (const T2DPoint& v : ring) text += FloatToStr(v.X) + " " + FloatToStr(v.Y) + ",";
+                    text.pop_back();
+                }
+                TAreaElement* a = Poly<TAreaElement>(text.c_str());
+                EXPECT_EQ(a->GetRefX(), c.x) << c.shape << ": " << text;
+                EXPECT_EQ(a->GetRefY(), c.y) << c.shape << ": " << text;
+                Free(a);
+            }
+        }
+    }
 }
 
 TEST_F(Space, NearnessCountsTheToleranceBoundary) {
