@@ -441,7 +441,7 @@ bool TCheckLineConnection::Test() {
     if (!props) return true;
     PlaceAt(line);
     TLineLinks l = ReadLinkRecord(props->LinkRecord);
-    int32_t own = props->Number;
+    int32_t own = props->Position;
     if (l.A < 1) State = 1;
     if (l.B < 1) State = 2;
     if (l.C < 1) State = 3;

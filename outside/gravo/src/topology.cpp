@@ -6,6 +6,7 @@
 #include <ogr_srs_api.h>
 #include <cpl_error.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/class_registry.h"
@@ -120,8 +121,10 @@ void AttachTopologyProps(TSpaceEntityString* layer, const std::shared_ptr<TGravo
             e->SetPropertyObject(made);
             props = made;
         }
-        props->Number = i + 1;
-        props->Text = layer->GetName() + " " + IntToStr(i + 1);
+        int64_t id = e->GetFeatureId();
+        props->Position = i + 1;
+        props->Number = id >= 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : i + 1;
+        props->Text = layer->GetName() + " " + IntToStr(props->Number);
         props->SetTopology(topology);
     }
 }

@@ -449,6 +449,7 @@ bool LayerReader::ReadPart(OGRGeometryH g, std::vector<T2DPoint>& points) {
 
 TSpaceEntity* LayerReader::NewElement(OGRFeatureH f) {
     auto* e = static_cast<TSpaceEntity*>(class_->CreateInstance());
+    e->SetFeatureId(OGR_F_GetFID(f));
     auto& values = e->Fields();
     values.resize(fieldTypes_.size());
     for (size_t i = 0; i < fieldTypes_.size(); ++i) {

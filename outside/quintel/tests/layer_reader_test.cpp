@@ -400,9 +400,9 @@ TEST_F(LayerReading, TopologyAsTheScriptAsks) {
     for (int32_t i = 0; i < roads->ElementsCount(); ++i) {
         TGravoProps* p = GravoPropsOf(roads->Get(i));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->Number, i + 1);
+        EXPECT_EQ(p->Position, i + 1);
         TLineLinks l = ReadLinkRecord(p->LinkRecord);
-        linked += l.A > 0 && l.B > 0 && l.A != p->Number && l.B != p->Number;
+        linked += l.A > 0 && l.B > 0 && l.A != p->Position && l.B != p->Position;
         ASSERT_NE(p->GetTopology(), nullptr);
         EXPECT_NE(p->GetTopology()->AreaTree(), nullptr);
     }

@@ -72,6 +72,7 @@ void TSpaceEntity::Assign(TPersistent* source) {
         FRefY = s->FRefY;
         FOrientation = s->FOrientation;
         FAttributes = s->FAttributes;
+        FFeatureId = s->FFeatureId;
         if (s->ClassType() == ClassType()) FFields = s->FFields;
     }
 }

@@ -541,7 +541,7 @@ std::vector<std::string> BuildLineTopology(TPolyLineString* lines) {
     auto number = [&](int32_t link) {
         TPolyLineElement* l = tree->Line(link - 1);
         TGravoProps* p = l ? GravoPropsOf(l) : nullptr;
-        return p ? p->Number : 0;
+        return p ? p->Position : 0;
     };
     for (int32_t i = 0; i < tree->LineCount() && i < static_cast<int32_t>(tree->Links().size()); ++i) {
         TGravoProps* props = GravoPropsOf(tree->Line(i));

@@ -15,8 +15,9 @@
 class TGravoTopology;
 
 // The properties of a map element, linked to it as its property object: the colour it is
-// drawn in and, when its layer was read with topology, its number in the layer, its
-// descriptive text, the packed link record of a line and the layer's topology.
+// drawn in and, when its layer was read with topology, its number (the id of its feature in
+// the layer's source), its position in the layer, its descriptive text, the packed link
+// record of a line and the layer's topology.
 class TGravoProps : public TOwnerElement {
     ZARIX_CLASS(TGravoProps, TOwnerElement)
     static void Publish(PropertyTable& t);
@@ -26,7 +27,8 @@ public:
 
     int32_t ColorIndex = 0;  // colour number (DejBarvicku)
     std::string Table;       // the attribute table of the element's record
-    int32_t Number = 0;      // 1-based in its layer; 0 without topology
+    int32_t Number = 0;      // the feature id, else the position; 0 without topology
+    int32_t Position = 0;    // 1-based in its layer; 0 without topology
     std::string Text;        // layer name and number
     std::array<uint8_t, kLinkRecordSize> LinkRecord{};
 

@@ -10,8 +10,8 @@
 //   byte  14    unused
 //   bytes 15-18 D      the face on the right
 //   byte  19    unused
-// Links are the 1-based numbers of the layer's lines; a free end links the line to
-// itself at the same end (A = own number with flag A, B = own number without flag B);
+// Links are the 1-based positions of the layer's lines; a free end links the line to
+// itself at the same end (A = own position with flag A, B = own position without flag B);
 // 0 means no link was made.
 #pragma once
 #include <array>
@@ -74,8 +74,9 @@ private:
 };
 
 // Attaches topology properties (area properties for areas, and for every element when
-// withFather) to every element of the layer: numbers from 1 in layer order, the text
-// "layer number" and the shared topology.
+// withFather) to every element of the layer: positions from 1 in layer order, as number
+// the element's feature id (its position when it has none), the text "layer number" and
+// the shared topology.
 void AttachTopologyProps(TSpaceEntityString* layer, const std::shared_ptr<TGravoTopology>& topology,
                          bool withFather = false);
 

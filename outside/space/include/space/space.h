@@ -43,6 +43,9 @@ public:
     // The property object a topology or attribute package links to the element (a child).
     TElement* GetPropertyObject() const { return FPropertyObject; }
     void SetPropertyObject(TElement* e) { ExchangeFieldElement(FPropertyObject, e); }
+    // The id of the feature the element was read from (OGR's FID); -1 when it has none.
+    int64_t GetFeatureId() const { return FFeatureId; }
+    void SetFeatureId(int64_t id) { FFeatureId = id; }
 
     // Whether the element has anything to draw or test.
     virtual bool NotEmpty();
@@ -62,6 +65,7 @@ protected:
     double FRefY = 0;
     double FOrientation = 0;
     bool FRefGiven = false;
+    int64_t FFeatureId = -1;
     TSpaceAttributes FAttributes;
     TElement* FPropertyObject = nullptr;
     std::vector<TFieldValue> FFields;
