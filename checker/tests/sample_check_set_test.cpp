@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 #include "../../outside/yesk/tests/script_world.h"
@@ -52,8 +54,8 @@ TEST_F(SampleCheckSetTest, ScriptMakesTheCommittedCheckSet) {
         EXPECT_EQ(ReadFile(dir.Path("samples") + name), ReadFile(kSamples + name)) << name;
 }
 
-// The protocol of a sample check set over the sample data.
-std::string RunSample(const std::string& file) {
+// The protocol of a sample check set over the sample data (or the data folder given).
+std::string RunSample(const std::string& file, const std::string& data = kSamples + "/data") {
     TLoad* load = TLoad::New(kSamples + "/tarvine32/" + file);
     load->DoIt();
     auto* set = As<TInterpretNodeEntity>(load->Output);
@@ -61,7 +63,7 @@ std::string RunSample(const std::string& file) {
     if (!set) return {};
     TProtocolRecorder* device = TProtocolRecorder::New();
     TInterpretNodeEntityInterpret* run = TInterpretNodeEntityInterpret::New();
-    run->DataDirectory = kSamples + "/data";
+    run->DataDirectory = data;
     run->SetDevice(device);
     run->SetInput(set);
     run->DoIt();
@@ -228,6 +230,103 @@ TEST_F(SampleCheckSetTest, SummaryCountsMatchAnIndependentCount) {
         size_t start = text.rfind("\r\n", at) + 2;
         EXPECT_EQ(std::stoi(text.substr(start, at - start)), expected["unclosed"]);
     }
+}
+
+// In a layer whose features were deleted or edited, each faulty object is named by its
+// feature id: the one an OGR query for that id finds at the fault's position.
+TEST_F(SampleCheckSetTest, ProtocolNamesObjectsByTheirFeatureIds) {
+    const std::string data = dir.Path("data"), file = data + "/ostravsko-faults.gpkg";
+    fs::create_directories(data);
+    fs::copy_file(kSamples + "/data/ostravsko-faults.gpkg", file);
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    for (const char* sql : {"DELETE FROM cesty WHERE fid BETWEEN 200 AND 229", "DELETE FROM mista WHERE fid <= 15",
+                            "DELETE FROM okoli WHERE fid <= 10",
+                            "INSERT INTO hranice (geom, a3) SELECT geom, a3 FROM hranice WHERE fid = 2",
+                            "DELETE FROM hranice WHERE fid = 2", "UPDATE mista SET stat = 'SK' WHERE fid = 100",
+                            "UPDATE mista SET nazev = '' WHERE fid = 101", "UPDATE cesty SET delka = 0 WHERE fid = 300",
+                            "UPDATE okoli SET plocha = 0 WHERE fid = 150"})
+        GDALDatasetReleaseResultSet(ds, GDALDatasetExecuteSQL(ds, sql, nullptr, nullptr));
+    // Place 103 100 m from place 102; cell 160 flat (no inside, so no reference point in it).
+    auto edit = [&](const char* layer, int64_t fid, const std::string& wkt) {
+        OGRLayerH l = GDALDatasetGetLayerByName(ds, layer);
+        OGRFeatureH f = OGR_L_GetFeature(l, fid);
+        OGRGeometryH g = nullptr;
+        char* text = const_cast<char*>(wkt.c_str());
+        OGR_G_CreateFromWkt(&text, nullptr, &g);
+        OGR_F_SetGeometryDirectly(f, g);
+        EXPECT_EQ(OGR_L_SetFeature(l, f), OGRERR_NONE) << layer << " " << fid;
+        OGR_F_Destroy(f);
+    };
+    auto vertex = [&](const char* layer, int64_t fid) {
+        OGRFeatureH f = OGR_L_GetFeature(GDALDatasetGetLayerByName(ds, layer), fid);
+        OGRGeometryH g = OGR_F_GetGeometryRef(f);
+        while (OGR_G_GetGeometryCount(g) > 0) g = OGR_G_GetGeometryRef(g, 0);
+        std::pair<double, double> v{OGR_G_GetX(g, 0), OGR_G_GetY(g, 0)};
+        OGR_F_Destroy(f);
+        return v;
+    };
+    auto xy = [](double x, double y) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f %.3f", x, y);
+        return std::string(buf);
+    };
+    auto [px, py] = vertex("mista", 102);
+    edit("mista", 103, "POINT (" + xy(px + 100, py) + ")");
+    auto [cx, cy] = vertex("okoli", 160);
+    edit("okoli", 160,
+         "MULTIPOLYGON (((" + xy(cx, cy) + "," + xy(cx + 10, cy) + "," + xy(cx + 20, cy) + "," + xy(cx, cy) + ")))");
+    GDALClose(ds);
+
+    const std::string text = RunSample("KontrolyChyb.ZRX", data);
+    ds = GDALOpenEx(file.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    ASSERT_NE(ds, nullptr);
+    // The fault texts of the set, each with the ids planted for it (empty: any).
+    std::map<std::string, std::set<int64_t>> planted = {
+        {Cz("Neznámý stát"), {100}}, {Cz("Místo bez názvu"), {101}}, {Cz("Místa blíž než 300 m"), {103}},
+        {Cz("Místo mimo svou buňku"), {}}, {Cz("Cesta bez délky"), {300}}, {Cz("Cesta kreslená dvakrát"), {560}},
+        {Cz("Ostrý úhel"), {50}}, {Cz("Úsek kratší než 1 m"), {10}}, {Cz("Nenapojená cesta"), {}},
+        {Cz("Prázdná plocha"), {150}}, {Cz("Vztažný bod mimo plochu"), {160}}, {Cz("Buňka mimo svou zemi"), {}},
+        {Cz("Nezaplochovaná oblast"), {1, 3}}};
+    std::map<std::string, std::set<int64_t>> found;
+    std::istringstream lines(text);
+    std::string line, layer;
+    int64_t id = -1;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind(Cz(" č."), 0) == 0) {
+            id = std::stoll(line.substr(Cz(" č.").size()));
+            size_t blank = line.rfind(' ');
+            layer = line.substr(line.rfind(' ', blank - 1) + 1, blank - line.rfind(' ', blank - 1) - 1);
+            EXPECT_EQ(line.substr(blank + 1), IntToStr(id)) << line;  // the text names the same number
+            continue;
+        }
+        auto kind = std::find_if(planted.begin(), planted.end(), [&](auto& p) { return line.rfind(p.first, 0) == 0; });
+        if (id < 0 || kind == planted.end()) continue;
+        found[kind->first].insert(id);
+        // The fault's position lies on (or in) the feature of that id.
+        size_t at = line.find(" sour:["), xy = line.find(" X: ");
+        if (at == std::string::npos && xy == std::string::npos) continue;
+        double x = 0, y = 0;
+        if (at != std::string::npos) std::sscanf(line.c_str() + at, " sour:[%lf,%lf]", &x, &y);
+        else std::sscanf(line.c_str() + xy, " X: %lf Y: %lf", &x, &y);
+        std::string lower = layer;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        OGRFeatureH f = OGR_L_GetFeature(GDALDatasetGetLayerByName(ds, lower.c_str()), id);
+        ASSERT_NE(f, nullptr) << line << " in " << lower << " " << id;
+        OGRGeometryH point = OGR_G_CreateGeometry(wkbPoint);
+        OGR_G_AddPoint_2D(point, x, y);
+        EXPECT_LT(OGR_G_Distance(OGR_F_GetGeometryRef(f), point), 0.01) << line << " in " << lower << " " << id;
+        OGR_G_DestroyGeometry(point);
+        OGR_F_Destroy(f);
+    }
+    GDALClose(ds);
+    for (const auto& [kind, ids] : planted) {
+        EXPECT_FALSE(found[kind].empty()) << kind;
+        for (int64_t want : ids) EXPECT_TRUE(found[kind].count(want)) << kind << " " << want;
+    }
+    EXPECT_EQ(found[Cz("Nezaplochovaná oblast")], (std::set<int64_t>{1, 3}));
 }
 
 }  // namespace
