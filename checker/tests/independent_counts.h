@@ -106,15 +106,11 @@ public:
         GEOSGeom_destroy_r(h_, p);
         return inside;
     }
-    // The middle of the longest piece of the horizontal line through the middle of the
-    // area's extent that lies inside the area: the reference point of an area.
-    std::pair<double, double> ReferencePoint(const GEOSGeometry* area) {
-        double minX, minY, maxX, maxY;
+    // The middle of the longest piece of the horizontal line at y that lies inside the area.
+    std::pair<double, double> WidestPiece(const GEOSGeometry* area, double y) {
+        double minX, maxX;
         GEOSGeom_getXMin_r(h_, area, &minX);
-        GEOSGeom_getYMin_r(h_, area, &minY);
         GEOSGeom_getXMax_r(h_, area, &maxX);
-        GEOSGeom_getYMax_r(h_, area, &maxY);
-        double y = (minY + maxY) / 2;
         GEOSGeometry* across = GEOSGeom_createLineString_r(h_, Sequence({{minX - 1, y}, {maxX + 1, y}}));
         GEOSGeometry* inside = GEOSIntersection_r(h_, area, across);
         std::pair<double, double> best{NAN, NAN};
@@ -125,6 +121,7 @@ public:
             const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h_, piece);
             unsigned n = 0;
             GEOSCoordSeq_getSize_r(h_, s, &n);
+            if (n < 2) continue;  // the line misses the area
             double x0, y0, x1, y1;
             GEOSCoordSeq_getXY_r(h_, s, 0, &x0, &y0);
             GEOSCoordSeq_getXY_r(h_, s, n - 1, &x1, &y1);
@@ -136,6 +133,46 @@ public:
         if (inside) GEOSGeom_destroy_r(h_, inside);
         GEOSGeom_destroy_r(h_, across);
         return best;
+    }
+    // The reference point of an area: the widest piece of the line through the middle of
+    // the area's extent when its middle lies inside; else of the line through the middle
+    // height of the largest ring, moved off every vertex's height.
+    std::pair<double, double> ReferencePoint(const GEOSGeometry* area) {
+        double minY, maxY;
+        GEOSGeom_getYMin_r(h_, area, &minY);
+        GEOSGeom_getYMax_r(h_, area, &maxY);
+        std::pair<double, double> best = WidestPiece(area, (minY + maxY) / 2);
+        if (Contains(area, best.first, best.second)) return best;
+        std::vector<double> heights;
+        double most = -1, low = 0, high = 0;
+        for (int i = 0; i < GEOSGetNumGeometries_r(h_, area); ++i) {
+            const GEOSGeometry* polygon = GEOSGetGeometryN_r(h_, area, i);
+            for (int r = -1; r < GEOSGetNumInteriorRings_r(h_, polygon); ++r) {
+                const GEOSGeometry* ring =
+                    r < 0 ? GEOSGetExteriorRing_r(h_, polygon) : GEOSGetInteriorRingN_r(h_, polygon, r);
+                const GEOSCoordSequence* s = GEOSGeom_getCoordSeq_r(h_, ring);
+                unsigned n = 0;
+                GEOSCoordSeq_getSize_r(h_, s, &n);
+                double twice = 0, ringLow = INFINITY, ringHigh = -INFINITY, x0 = 0, y0 = 0, x1, y1;
+                for (unsigned k = 0; k < n; ++k, x0 = x1, y0 = y1) {
+                    GEOSCoordSeq_getXY_r(h_, s, k, &x1, &y1);
+                    if (k) twice += (x0 - x1) * (y0 + y1);
+                    heights.push_back(y1);
+                    ringLow = std::min(ringLow, y1);
+                    ringHigh = std::max(ringHigh, y1);
+                }
+                if (std::fabs(twice) > most) most = std::fabs(twice), low = ringLow, high = ringHigh;
+            }
+        }
+        double y = (low + high) / 2, below = low, above = high;
+        bool onVertex = false;
+        for (double h : heights) {
+            if (h == y) onVertex = true;
+            else if (h < y) below = std::max(below, h);
+            else above = std::min(above, h);
+        }
+        if (onVertex) y = y - below > above - y ? (below + y) / 2 : (y + above) / 2;
+        return WidestPiece(area, y);
     }
 
 private:
