@@ -221,6 +221,33 @@ void BM_FreeOwnerChildren(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeOwnerChildren)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
 
+// The same children freed one at a time through FreeElement, from the last (as a filter
+// walking backwards does: arg 0) or from the first (arg 1); beside the free of the whole
+// entity above, the time per child is to stay the same at every size.
+void BM_FreeChildrenOneByOne(benchmark::State& state) {
+    BenchNames();
+    const int n = static_cast<int>(state.range(0));
+    const bool fromFirst = state.range(1) != 0;
+    std::vector<TElement*> children(static_cast<size_t>(n));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TOwnerEntity* parent = TOwnerEntity::New();
+        for (auto& c : children) parent->AddElement(c = TOwnerElement::New());
+        state.ResumeTiming();
+        if (fromFirst)
+            for (TElement* c : children) parent->FreeElement(c);
+        else
+            for (auto c = children.rbegin(); c != children.rend(); ++c) parent->FreeElement(*c);
+        state.PauseTiming();
+        Free(parent);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FreeChildrenOneByOne)
+    ->ArgsProduct({{1000, 5000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // Posting K messages to one receiver and dispatching them all; the time is per message.
 void BM_PostAndDispatch(benchmark::State& state) {
     BenchNames();

@@ -54,25 +54,50 @@ uint64_t SerialOf(const TPersistent* item) { return item ? item->Serial() : 0; }
 }  // namespace
 
 void TSuperList::Taken(TPersistent* item) {
-    if (item) static_cast<TElement*>(item)->FListed = true;
+    if (item) {
+        auto* e = static_cast<TElement*>(item);
+        e->FListed = true;
+        ++e->FPlaces;
+    }
     ++kernel_detail::gTakenChildren;
+}
+
+void TSuperList::Leaving(int index) {
+    void* p = Items()[index];
+    if (p && IsLive(p, serials_[static_cast<size_t>(index)])) --static_cast<TElement*>(p)->FPlaces;
+}
+
+bool TSuperList::ListedElsewhere(const TElement* item) { return item->FPlaces > 0; }
+
+int TSuperList::IndexNear(TElement* item) {
+    if (!item || item->FPlaces > 1) return IndexOf(item);
+    void* const* d = Items();
+    const int n = Count();
+    const int at = std::min(near_, n - 1);
+    for (int lo = at, hi = at + 1; lo >= 0 || hi < n; --lo, ++hi) {
+        if (lo >= 0 && d[lo] == item) return near_ = lo;
+        if (hi < n && d[hi] == item) return near_ = hi;
+    }
+    return -1;
 }
 
 void TSuperList::Insert(int index, TPersistent* item) {
     TList::Insert(index, item);
-    serials_.insert(serials_.begin() + index, SerialOf(item));
+    serials_.insert(static_cast<size_t>(index), SerialOf(item));
     Taken(item);
 }
 
 void TSuperList::Put(int index, TPersistent* item) {
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(Count())) Leaving(index);
     TList::Put(index, item);
     serials_[static_cast<size_t>(index)] = SerialOf(item);
     Taken(item);
 }
 
 void TSuperList::Delete(int index) {
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(Count())) Leaving(index);
     TList::Delete(index);
-    serials_.erase(serials_.begin() + index);
+    serials_.erase(static_cast<size_t>(index));
 }
 
 int TSuperList::Remove(TPersistent* item) {
@@ -82,6 +107,7 @@ int TSuperList::Remove(TPersistent* item) {
 }
 
 void TSuperList::Clear() {
+    for (int i = 0; i < Count(); ++i) Leaving(i);
     TList::Clear();
     serials_.clear();
 }
@@ -563,13 +589,16 @@ void TEntity::RemoveElement(TElement* element) {
 
 void TEntity::FreeElement(TElement* element) {
     // Only a child is ours to free: another holder may still list the element.
-    if (!element || !FList || FList->IndexOf(element) < 0) return;
+    const int index = element && FList ? FList->IndexNear(element) : -1;
+    if (index < 0) return;
     try {
-        FList->Remove(element);
+        FList->Delete(index);
         if (element->IsPossibleToFree()) {
             // No entry may be left pointing at the freed element.
-            while (FList->Remove(element) >= 0) {
-            }
+            if (TSuperList::ListedElsewhere(element))
+                while (FList->Remove(element) >= 0) {
+                }
+            TakenOut taken(FTakenOut, element);
             Free(element);
         } else {
             element->RemoveOwner(this);

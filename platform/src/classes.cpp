@@ -266,12 +266,12 @@ int TList::Add(void* item) {
 
 void TList::Insert(int index, void* item) {
     CheckIndex(index, Count() + 1);
-    items_.insert(items_.begin() + index, item);
+    items_.insert(static_cast<size_t>(index), item);
 }
 
 void TList::Delete(int index) {
     CheckIndex(index, Count());
-    items_.erase(items_.begin() + index);
+    items_.erase(static_cast<size_t>(index));
 }
 
 int TList::Remove(void* item) {

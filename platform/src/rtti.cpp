@@ -1,6 +1,7 @@
 #include "platform/rtti.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include <sys/mman.h>
 
+#include <thread>
 #include <unordered_set>
 
 #include "platform/large_blocks.h"
@@ -236,7 +238,16 @@ std::unordered_set<uintptr_t>& ForeignSlots() {
 }
 
 // The slot handed out by the last pooled allocation, until its TPersistent is made.
+// A plain global, like the serial counter and the live set: the object model belongs to
+// one thread, the one that made the first object (checked in debug builds).
 void* g_newPooled = nullptr;
+
+#ifndef NDEBUG
+bool OnModelThread() {
+    static const std::thread::id first = std::this_thread::get_id();
+    return std::this_thread::get_id() == first;
+}
+#endif
 
 PointerSet& LiveSet() {
     static auto* set = new PointerSet();  // outlives every static object
@@ -524,6 +535,7 @@ TPersistent::TPersistent() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(TPersistent, word_) == rtti_detail::kWordOffset);
 #pragma GCC diagnostic pop
+    assert(OnModelThread() && "objects are made on the thread that made the first one");
     const uint64_t serial = ++g_lastSerial;
     if (this == g_newPooled) [[likely]] {
         g_newPooled = nullptr;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <vector>
 
 #include "platform/classes.h"
 #include "test_support.h"
@@ -63,6 +66,44 @@ TEST(TListTest, InsertRemoveExchangeKeepOrder) {
     EXPECT_EQ(l[3], &v[3]);
     l.Clear();
     EXPECT_EQ(l.Count(), 0);
+}
+
+// Deleting and inserting near either end moves the shorter side: whatever the mix, the
+// list stays the same as a plain array given the same steps.
+TEST(TListTest, InsertsAndDeletesAnywhereKeepTheOrderOfAnArray) {
+    std::mt19937 rng(7);
+    int v[64];
+    TList l;
+    std::vector<void*> want;
+    for (int step = 0; step < 20000; ++step) {
+        const int n = l.Count();
+        const int op = static_cast<int>(rng() % 4);
+        void* item = &v[rng() % 64];
+        const int at = n ? static_cast<int>(rng() % static_cast<unsigned>(n)) : 0;
+        // Deletions near the front and the back come as often as the rest.
+        const int edge = rng() % 2 ? std::min(at, 3) : std::max(n - 1 - std::min(at, 3), 0);
+        if (op == 0 || n < 8) {
+            l.Add(item);
+            want.push_back(item);
+        } else if (op == 1) {
+            l.Insert(edge, item);
+            want.insert(want.begin() + edge, item);
+        } else if (op == 2) {
+            l.Delete(edge);
+            want.erase(want.begin() + edge);
+        } else {
+            EXPECT_EQ(l.Remove(item), [&] {
+                auto it = std::find(want.begin(), want.end(), item);
+                if (it == want.end()) return -1;
+                const int i = static_cast<int>(it - want.begin());
+                want.erase(it);
+                return i;
+            }());
+        }
+        ASSERT_EQ(l.Count(), static_cast<int>(want.size())) << step;
+    }
+    for (int i = 0; i < l.Count(); ++i) EXPECT_EQ(l[i], want[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), l.Items()));
 }
 
 TEST(TStringListTest, IndexOfAndNamesIgnoreCzechLetterCase) {

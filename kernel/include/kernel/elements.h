@@ -55,11 +55,23 @@ public:
     int Remove(TPersistent* item);
     void Clear();
     void Exchange(int i, int j);
+    ~TSuperList() override { Clear(); }
+
+    // The index of the item, looked for outwards from where the last one was found, so
+    // that walking the list in either direction finds each item at once; -1 when absent.
+    // The first occurrence only while the item is listed nowhere else.
+    int IndexNear(TElement* item);
+    // Whether the item may still stand in a list (this or another) besides the places
+    // already taken out of lists.
+    static bool ListedElsewhere(const TElement* item);
 
 private:
     // Notes that the item was a child, and that a list took one.
     static void Taken(TPersistent* item);
-    std::vector<uint64_t> serials_;
+    // The live item at the index leaves its place.
+    void Leaving(int index);
+    TwoEndedArray<uint64_t> serials_;
+    int near_ = 0;
 };
 
 class TEntity;
@@ -186,6 +198,7 @@ private:
 private:
     friend class TSuperList;
     bool FListed = false;  // was a child of an entity at some time
+    uint32_t FPlaces = 0;  // places in child lists that hold this element now
     bool FNoMessage = false;  // known not to be a message (from BeforeDestruction on)
 };
 

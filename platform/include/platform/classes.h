@@ -12,6 +12,7 @@
 
 #include "platform/large_blocks.h"
 #include "platform/sysutils.h"
+#include "platform/two_ended_array.h"
 
 // ---- TList -------------------------------------------------------------------
 
@@ -40,7 +41,7 @@ public:
 
 private:
     void CheckIndex(int index, int count) const;
-    std::vector<void*> items_;
+    TwoEndedArray<void*> items_;
 };
 
 // ---- TStringList ---------------------------------------------------------------
