@@ -195,7 +195,8 @@ TEST_F(GeometryChecks, AreaReferencePointInside) {
     EXPECT_EQ(Run(check, square), 6001);
     EXPECT_EQ(check->GetErrorMsg(), " X: 20 Y: 5");
     EXPECT_EQ(Run(check, Area({})), 6001);  // no area holds a point
-    EXPECT_NO_THROW(Run(check, Area({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})));  // a bow tie
+    // A bow tie's point lies in one of its wings, so it is inside.
+    EXPECT_EQ(Run(check, Area({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})), 0);
     EXPECT_EQ(Run(check, Point(1, 1)), 0);
 }
 

@@ -372,7 +372,16 @@ TEST_F(Wendrik, BadGeometryBuildsNoTopologyButNoFailure) {
     Line({{0, 0}, {0, 0}, {0, 0}});
     Line({{0, 0}, {1e300, 1e300}});
     AttachTopologyProps(lines, std::make_shared<TGravoTopology>());
-    EXPECT_NO_THROW(BuildLineTopology(lines));
+    std::vector<std::string> notes;
+    ASSERT_NO_THROW(notes = BuildLineTopology(lines));
+    EXPECT_TRUE(notes.empty());
+    // No face is made of them; a line without a usable point gets no link at all.
+    for (int i = 0; i < lines->ElementsCount(); ++i) {
+        TLineLinks l = LinksOf(lines->Get(i));
+        EXPECT_EQ(l.C, 0) << i;
+        EXPECT_EQ(l.D, 0) << i;
+    }
+    for (int i : {0, 2}) EXPECT_EQ(LinksOf(lines->Get(i)).A + LinksOf(lines->Get(i)).B, 0) << i;
     Owned<TEntity> areas(TRectEntity::New());
     auto* bow = TAreaElement::New();  // self-intersecting
     bow->SetPoints({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
@@ -382,7 +391,14 @@ TEST_F(Wendrik, BadGeometryBuildsNoTopologyButNoFailure) {
     areas->AddElement(two);
     Owned<TMultiAreaPointPlacer> placer(TMultiAreaPointPlacer::New());
     placer->SetInput(areas);
-    EXPECT_NO_THROW(placer->DoIt());
+    two->SetRefX(7);
+    two->SetRefY(7);
+    ASSERT_NO_THROW(placer->DoIt());
+    // The bow tie's point lies in one of its wings; an area of two points keeps its own.
+    const double bx = bow->GetRefX(), by = bow->GetRefY();
+    EXPECT_TRUE(std::abs(by - 5) < std::min(bx, 10 - bx) && bx != 5) << bx << " " << by;
+    EXPECT_EQ(two->GetRefX(), 7);
+    EXPECT_EQ(two->GetRefY(), 7);
 }
 
 }  // namespace
