@@ -909,7 +909,9 @@ void TFormWindow::Bounds() {
     QSize size = this->size();
     for (QWidget* child : findChildren<QWidget*>())
         if (auto* v = dynamic_cast<TImageView*>(child); v && v->ShowsPixels()) size = v->size();
-    Act([&] { form_.SetBounds(x(), y(), size.width(), size.height()); });
+    // Where the window was put: a window system may report its frame only later.
+    QPoint at = pos();
+    Act([&] { form_.SetBounds(at.x(), at.y(), size.width(), size.height()); });
 }
 
 void TFormWindow::resizeEvent(QResizeEvent* e) {
@@ -920,6 +922,21 @@ void TFormWindow::resizeEvent(QResizeEvent* e) {
 void TFormWindow::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
     Bounds();
+}
+
+void TFormWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    Bounds();  // the form knows where it is without a move
+}
+
+int TFormWindow::BarsHeight() const {
+    // From the bars' own sizes at the window's width, also before the layout ran.
+    QMargins m = layout()->contentsMargins();
+    int height = m.top() + (menus_ ? menus_->sizeHint().height() : 0);
+    int width = this->width() - m.left() - m.right();
+    if (top_->count() > 0)
+        height += layout()->spacing() + (top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height());
+    return height;
 }
 
 void TFormWindow::dragEnterEvent(QDragEnterEvent* e) {

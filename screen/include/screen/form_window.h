@@ -37,6 +37,8 @@ public:
     TForm& Form() const { return form_; }
     // The form is going: the window no longer reads or calls it.
     void Detach() { detached_ = refreshing_ = true; }
+    // The height of the menu and tool bars at the window's top.
+    int BarsHeight() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -45,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void reject() override;
