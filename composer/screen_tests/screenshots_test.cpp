@@ -172,6 +172,18 @@ TEST_F(OskeltOnScreenTest, WindowsLeaveEachOthersBarsInSightAndStoreTheirBounds)
               library);
 }
 
+// The main window's picture: a right click opens the menu of the script console and the
+// explorers.
+TEST_F(OskeltOnScreenTest, TheMainWindowsPictureOpensItsMenu) {
+    TFormWindow* main = WindowOf<TMainForm>();
+    ASSERT_TRUE(main);
+    auto* picture = qobject_cast<QLabel*>(main->Widget("Picture"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    std::vector<std::string> menu = screentest::RightClickMenu(picture);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "&Y.E.S.K."), menu.end());
+}
+
 TEST_F(OskeltOnScreenTest, AClickInTheKeyMapIsShownAndTheMouseMovesTheCoordinates) {
     TFormWindow* keyMap = OpenKeyMap();
     ASSERT_TRUE(keyMap);
