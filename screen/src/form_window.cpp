@@ -196,12 +196,23 @@ void TFormWindow::Build(TControl& c) {
     QWidget* placed = w;
     bool captioned = (c.Kind == TControlKind::Edit || c.Kind == TControlKind::ComboBox ||
                       c.Kind == TControlKind::SpinEdit) && !c.Caption.empty();
+    auto holder = holders_.find(AnsiUpperCase(c.Parent));
+    QHBoxLayout*& fieldRow = fieldRows_[AnsiUpperCase(c.Parent)];
     if (captioned) {
         placed = new QWidget;
         auto* row = new QHBoxLayout(placed);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new QLabel(ToQt(c.Caption)));
         row->addWidget(w, 1);
+        fieldRow = holder != holders_.end() && c.Width == 0 ? row : nullptr;
+    } else if (fieldRow && c.Kind == TControlKind::Button && c.ModalResult == mrNone && c.Width == 0) {
+        // A button right after a field of the same holder (a browse button) stands beside it.
+        fieldRow->addWidget(w);
+        fieldRow = nullptr;
+        if (!c.Name.empty()) shown_[key] = w;
+        return;
+    } else {
+        fieldRow = nullptr;
     }
     if (!c.Name.empty()) shown_[key] = placed;
     if (c.Kind == TControlKind::Button && c.ModalResult != mrNone) {
@@ -209,7 +220,6 @@ void TFormWindow::Build(TControl& c) {
         buttonRow_->addWidget(w);
         return;
     }
-    auto holder = holders_.find(AnsiUpperCase(c.Parent));
     if (c.Width > 0 && c.Height > 0) {
         // A placed control: at its rectangle on one canvas per holder, which grows to hold it.
         QWidget*& canvas = canvases_[holder != holders_.end() ? holder->first : std::string()];
