@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 
@@ -37,6 +38,7 @@
 #include "flow_layout.h"
 #include "screen/button_faces.h"
 #include "screen/image_view.h"
+#include "screen/screen_host.h"
 
 QString ToQt(const std::string& text1250) { return QString::fromStdString(ToUtf8(text1250)); }
 std::string FromQt(const QString& text) { return Cz(text.toStdString()); }
@@ -936,6 +938,10 @@ void TFormWindow::moveEvent(QMoveEvent* e) {
 
 void TFormWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // A modal window stays above the main window it blocks, so a click there finds it.
+    const auto* mainForm = static_cast<const TForm*>(Application().MainForm());
+    TFormWindow* main = mainForm && mainForm != &form_ ? FormWindow(*mainForm) : nullptr;
+    if (isModal() && main && main->windowHandle() && windowHandle()) windowHandle()->setTransientParent(main->windowHandle());
     Bounds();  // the form knows where it is without a move
 }
 
