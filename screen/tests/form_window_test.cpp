@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "platform/common_dialogs.h"
 #include "platform/forms.h"
@@ -488,6 +489,15 @@ TEST(FormWindowLayout, WindowsOpenOnTheScreen) {
     // Each form knows its window's place and size without a move.
     for (const TFormWindow* w : {m, f, b})
         EXPECT_EQ(QRect(w->Form().Left, w->Form().Top, w->Form().Width, w->Form().Height), QRect(w->pos(), w->size()));
+    // A modal window stays above the main window it blocks.
+    TForm question("TQuestion");
+    question.Add(TControlKind::Label, "l_Text", "Text");
+    TFormWindow modal(question);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(modal.windowHandle());
+    EXPECT_EQ(modal.windowHandle()->transientParent(), m->windowHandle());
+    modal.hide();
     main.Hide();
     far.Hide();
     beside.Hide();
@@ -515,6 +525,25 @@ TEST(FormWindowLayout, FreePlacesThenCascade) {
         {"over the last one", small, {700, 500}, {main, QRect(50, 50, 700, 500)}, {74, 50 + 60}},
     };
     for (const Case& c : cases) EXPECT_EQ(FreePlace(c.room, c.frame, c.open, 8, 60), c.at) << c.what;
+}
+
+// A button right after a field of a group box (a browse button) stands beside the field.
+TEST(FormWindowLayout, BrowseButtonsStandBesideTheirFields) {
+    App();
+    TForm form("TOptions");
+    form.Add(TControlKind::GroupBox, "gb_Folders", "Folders:");
+    form.Add(TControlKind::Edit, "ed_Work", "Work:", "gb_Folders");
+    form.Add(TControlKind::Edit, "ed_Data", "Data:", "gb_Folders");
+    form.Add(TControlKind::Button, "b_Data", ". . .", "gb_Folders");
+    form.Add(TControlKind::Button, "OK", "OK").ModalResult = mrOk;
+    TFormWindow w(form);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget* data = w.Widget("ed_Data");
+    QWidget* browse = w.Widget("b_Data");
+    EXPECT_EQ(At(browse, &w).y(), At(data, &w).y());
+    EXPECT_GT(At(browse, &w).x(), At(data, &w).x());
+    EXPECT_GT(At(data, &w).y(), At(w.Widget("ed_Work"), &w).y());
 }
 
 }  // namespace
