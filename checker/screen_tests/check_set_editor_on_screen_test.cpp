@@ -123,6 +123,7 @@ TEST_F(CheckSetEditorOnScreenTest, TheMainWindow) {
     tool->GetOptions()->INE = "Kontroly.ZRX";
     tool->ShowDataLabel();
     tool->ShowCheckLabel();
+    Form()["Picture"].Text = SUITE_SAMPLES_DIR "/main_window_picture.png";
     TFormWindow w(Form());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -131,6 +132,10 @@ TEST_F(CheckSetEditorOnScreenTest, TheMainWindow) {
     QWidget* quit = w.Widget("bb_Quit");
     ASSERT_TRUE(start && quit);
     EXPECT_EQ(start->mapTo(&w, QPoint()).y(), quit->mapTo(&w, QPoint()).y());
+    // A right click on the picture opens the menu of the script console and the explorers.
+    std::vector<std::string> menu = screentest::RightClickMenu(w.Widget("Picture"));
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "&Y.E.S.K."), menu.end());
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "&Import"), menu.end());
     screentest::SaveShot(w, SCREENSHOTS_DIR, "tarvine32-main.png");
 }
 

@@ -26,6 +26,7 @@
 #include "kernel/world.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/inifiles.h"
 #include "screen/form_window.h"
 #include "screen/screen_host.h"
 #include "screen_test_support.h"
@@ -145,6 +146,42 @@ TEST_F(OskeltOnScreenTest, TheKeyMapsImageFillsItsWindowAndGrowsWithIt) {
     EXPECT_EQ(a.y(), b.y());
     EXPECT_LT(a.y(), image->mapTo(keyMap, QPoint()).y());
     EXPECT_GT(keyMap->Widget("l_x")->mapTo(keyMap, QPoint()).y(), image->mapTo(keyMap, QPoint()).y());
+}
+
+// The main window, the key map and the template library: each later one leaves the title and
+// tool bars of the others in sight; the library's stored bounds are its real ones.
+TEST_F(OskeltOnScreenTest, WindowsLeaveEachOthersBarsInSightAndStoreTheirBounds) {
+    tool->ToggleGuide();
+    QTest::qWait(300);
+    tool->ToggleTemplateLibrary();
+    QTest::qWait(300);
+    std::vector<TFormWindow*> opened{WindowOf<TMainForm>(), WindowOf<TGuideForm>(), WindowOf<TF_Template>()};
+    for (TFormWindow* w : opened) ASSERT_TRUE(w);
+    for (size_t a = 0; a < opened.size(); ++a) {
+        QRect frame = opened[a]->frameGeometry();
+        QRect bars(frame.left(), frame.top(), frame.width(), opened[a]->geometry().top() - frame.top() + opened[a]->BarsHeight());
+        for (size_t b = a + 1; b < opened.size(); ++b)
+            EXPECT_FALSE(opened[b]->frameGeometry().intersects(bars)) << a << " " << b;
+    }
+    QRect library(opened[2]->pos(), opened[2]->size());
+    tool->ToggleTemplateLibrary();
+    QTest::qWait(100);
+    TIniFile ini("Oskelt32.INI");
+    EXPECT_EQ(QRect(ini.ReadInteger("TemplateForm", "Left", 0), ini.ReadInteger("TemplateForm", "Top", 0),
+                    ini.ReadInteger("TemplateForm", "Width", 0), ini.ReadInteger("TemplateForm", "Height", 0)),
+              library);
+}
+
+// The main window's picture: a right click opens the menu of the script console and the
+// explorers.
+TEST_F(OskeltOnScreenTest, TheMainWindowsPictureOpensItsMenu) {
+    TFormWindow* main = WindowOf<TMainForm>();
+    ASSERT_TRUE(main);
+    auto* picture = qobject_cast<QLabel*>(main->Widget("Picture"));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->pixmap().isNull());
+    std::vector<std::string> menu = screentest::RightClickMenu(picture);
+    EXPECT_NE(std::find(menu.begin(), menu.end(), "&Y.E.S.K."), menu.end());
 }
 
 TEST_F(OskeltOnScreenTest, AClickInTheKeyMapIsShownAndTheMouseMovesTheCoordinates) {

@@ -133,6 +133,7 @@ TEST_F(ComposerTest, PluginsAreLookedForBesideTheProgramOnly) {
 }
 
 // "Ostalin.exe" starts only from the program's folder; one in the current folder is not run.
+// The about panel starts there too and leaves the program in its current folder.
 TEST_F(ComposerTest, HelperProgramsStartOnlyBesideTheProgram) {
     TempDir data("data");
     const std::string script = "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n";
@@ -147,6 +148,10 @@ TEST_F(ComposerTest, HelperProgramsStartOnlyBesideTheProgram) {
     for (int i = 0; i < 500 && !FileExists(dir.Path("ran")); ++i) ::usleep(10000);
     EXPECT_TRUE(FileExists(dir.Path("ran")));
     EXPECT_FALSE(FileExists(data.Path("ran")));
+
+    std::filesystem::remove(dir.Path("Ostalin.exe"));
+    Start(false)->ShowAboutPanel();
+    EXPECT_EQ(GetCurrentDir(), ExcludeTrailingPathDelimiter(data.Path()));
 }
 
 // Version blocks of the suite's files; a file without one, and each new name read afresh.

@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 
@@ -37,6 +38,7 @@
 #include "flow_layout.h"
 #include "screen/button_faces.h"
 #include "screen/image_view.h"
+#include "screen/screen_host.h"
 
 QString ToQt(const std::string& text1250) { return QString::fromStdString(ToUtf8(text1250)); }
 std::string FromQt(const QString& text) { return Cz(text.toStdString()); }
@@ -196,12 +198,23 @@ void TFormWindow::Build(TControl& c) {
     QWidget* placed = w;
     bool captioned = (c.Kind == TControlKind::Edit || c.Kind == TControlKind::ComboBox ||
                       c.Kind == TControlKind::SpinEdit) && !c.Caption.empty();
+    auto holder = holders_.find(AnsiUpperCase(c.Parent));
+    QHBoxLayout*& fieldRow = fieldRows_[AnsiUpperCase(c.Parent)];
     if (captioned) {
         placed = new QWidget;
         auto* row = new QHBoxLayout(placed);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(new QLabel(ToQt(c.Caption)));
         row->addWidget(w, 1);
+        fieldRow = holder != holders_.end() && c.Width == 0 ? row : nullptr;
+    } else if (fieldRow && c.Kind == TControlKind::Button && c.ModalResult == mrNone && c.Width == 0) {
+        // A button right after a field of the same holder (a browse button) stands beside it.
+        fieldRow->addWidget(w);
+        fieldRow = nullptr;
+        if (!c.Name.empty()) shown_[key] = w;
+        return;
+    } else {
+        fieldRow = nullptr;
     }
     if (!c.Name.empty()) shown_[key] = placed;
     if (c.Kind == TControlKind::Button && c.ModalResult != mrNone) {
@@ -209,7 +222,6 @@ void TFormWindow::Build(TControl& c) {
         buttonRow_->addWidget(w);
         return;
     }
-    auto holder = holders_.find(AnsiUpperCase(c.Parent));
     if (c.Width > 0 && c.Height > 0) {
         // A placed control: at its rectangle on one canvas per holder, which grows to hold it.
         QWidget*& canvas = canvases_[holder != holders_.end() ? holder->first : std::string()];
@@ -909,7 +921,9 @@ void TFormWindow::Bounds() {
     QSize size = this->size();
     for (QWidget* child : findChildren<QWidget*>())
         if (auto* v = dynamic_cast<TImageView*>(child); v && v->ShowsPixels()) size = v->size();
-    Act([&] { form_.SetBounds(x(), y(), size.width(), size.height()); });
+    // Where the window was put: a window system may report its frame only later.
+    QPoint at = pos();
+    Act([&] { form_.SetBounds(at.x(), at.y(), size.width(), size.height()); });
 }
 
 void TFormWindow::resizeEvent(QResizeEvent* e) {
@@ -920,6 +934,25 @@ void TFormWindow::resizeEvent(QResizeEvent* e) {
 void TFormWindow::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
     Bounds();
+}
+
+void TFormWindow::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // A modal window stays above the main window it blocks, so a click there finds it.
+    const auto* mainForm = static_cast<const TForm*>(Application().MainForm());
+    TFormWindow* main = mainForm && mainForm != &form_ ? FormWindow(*mainForm) : nullptr;
+    if (isModal() && main && main->windowHandle() && windowHandle()) windowHandle()->setTransientParent(main->windowHandle());
+    Bounds();  // the form knows where it is without a move
+}
+
+int TFormWindow::BarsHeight() const {
+    // From the bars' own sizes at the window's width, also before the layout ran.
+    QMargins m = layout()->contentsMargins();
+    int height = m.top() + (menus_ ? menus_->sizeHint().height() : 0);
+    int width = this->width() - m.left() - m.right();
+    if (top_->count() > 0)
+        height += layout()->spacing() + (top_->hasHeightForWidth() ? top_->heightForWidth(width) : top_->sizeHint().height());
+    return height;
 }
 
 void TFormWindow::dragEnterEvent(QDragEnterEvent* e) {

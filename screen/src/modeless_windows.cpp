@@ -15,6 +15,7 @@
 #include "screen/form_window.h"
 #include "screen/image_view.h"
 #include "screen/screen_host.h"
+#include "screen/window_places.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::vector<TImageView*> ImageViews(QWidget* w) {
 // window's close button asks the form to close.
 class TModelessWindow : public TFormWindow {
 public:
-    explicit TModelessWindow(TForm& form) : TFormWindow(form) {
+    explicit TModelessWindow(TForm& form) : TFormWindow(form), opened_(++opening_) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         setModal(false);
         for (TImageView* v : ImageViews(this))
@@ -50,7 +51,12 @@ protected:
     }
     void accept() override {}
 
+public:
+    int Opened() const { return opened_; }  // later windows have higher numbers
+
 private:
+    static inline int opening_ = 0;
+    int opened_;
     bool inKey_ = false;
 };
 
@@ -72,31 +78,56 @@ void Retire(TModelessWindow* w) {
 
 }  // namespace
 
+// The room a shown window takes with its frame; before the window manager framed it, the
+// frame is taken to be as wide as another window's (`margins`).
+static QRect Taken(const QWidget* w, const QMargins& margins) {
+    QRect frame = w->frameGeometry();
+    return frame != w->geometry() ? frame : w->geometry().marginsAdded(margins);
+}
+
 // A new window opens where its form was last, else the main window at the top left of the
-// screen and the others beside it (below it when there is no room), never off the screen.
+// screen and the others where they cover no window of the program (or cascaded over the last
+// one when the screen has no room), never off the screen.
 static void Place(TModelessWindow* w) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
     const TForm& form = w->Form();
     constexpr int kTitle = 32, kGap = 8;  // room for the frame the window manager adds
-    QSize size = w->size().boundedTo(room.size() - QSize(kGap, kTitle + kGap));
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();  // the size it opens at
+    QMargins margins(0, kTitle, 0, 0);
+    std::vector<const TModelessWindow*> open;
+    for (const auto& [f, other] : Windows())
+        if (other && other != w && other->isVisible()) {
+            open.push_back(other);
+            if (other->frameGeometry() != other->geometry())
+                margins = {other->geometry().left() - other->frameGeometry().left(),
+                           other->geometry().top() - other->frameGeometry().top(),
+                           other->frameGeometry().right() - other->geometry().right(),
+                           other->frameGeometry().bottom() - other->geometry().bottom()};
+        }
+    QSize size = w->size().boundedTo(room.size() - QSize(margins.left() + margins.right() + kGap,
+                                                         margins.top() + margins.bottom() + kGap));
     if (size != w->size()) w->resize(size);
-    QPoint at = room.topLeft() + QPoint(kGap, kGap);
-    const TModelessWindow* main = nullptr;
-    auto m = Windows().find(static_cast<const TForm*>(Application().MainForm()));
-    if (m != Windows().end() && m->second && m->second != w && m->second->isVisible()) main = m->second;
-    static int cascade = 0;
+    QSize frame = size.grownBy(margins);
+    QPoint at;
     if (form.Left != 0 || form.Top != 0) {
         at = {form.Left, form.Top};
-    } else if (main) {
-        QRect beside = main->frameGeometry();
-        int step = 24 * (cascade++ % 8);
-        if (beside.right() + kGap + size.width() <= room.right()) at = {beside.right() + kGap + step, beside.top() + step};
-        else at = {beside.left() + step, beside.bottom() + kGap + step};
+    } else {
+        std::sort(open.begin(), open.end(), [](auto* a, auto* b) { return a->Opened() < b->Opened(); });
+        std::vector<QRect> taken;
+        for (const TModelessWindow* other : open) taken.push_back(Taken(other, margins));
+        int down = open.empty() ? 0 : margins.top() + open.back()->BarsHeight() + kGap / 2;
+        at = FreePlace(room, frame, taken, kGap, down);
+        // Cascaded near the screen's edge: smaller, rather than over the bars it cascades from.
+        QSize fits = QSize(room.right() + 1 - at.x(), room.bottom() + 1 - at.y()).expandedTo({240, 160});
+        if (frame.boundedTo(fits) != frame) {
+            frame = frame.boundedTo(fits);
+            w->resize(frame.shrunkBy(margins));
+        }
     }
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height() - kTitle)));
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
     w->move(at);
 }
 

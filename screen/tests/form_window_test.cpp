@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <cstdlib>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "platform/common_dialogs.h"
 #include "platform/forms.h"
@@ -37,6 +38,7 @@
 #include "platform/sysutils.h"
 #include "platform/yes_no.h"
 #include "screen/screen_host.h"
+#include "screen/window_places.h"
 #include "screen_test_support.h"
 
 
@@ -484,12 +486,64 @@ TEST(FormWindowLayout, WindowsOpenOnTheScreen) {
         EXPECT_LE(w->x() + std::min(w->width(), room.width()), room.right() + 1);
     }
     EXPECT_TRUE(b->x() >= m->frameGeometry().right() || b->y() >= m->frameGeometry().bottom());
+    // Each form knows its window's place and size without a move.
+    for (const TFormWindow* w : {m, f, b})
+        EXPECT_EQ(QRect(w->Form().Left, w->Form().Top, w->Form().Width, w->Form().Height), QRect(w->pos(), w->size()));
+    // A modal window stays above the main window it blocks.
+    TForm question("TQuestion");
+    question.Add(TControlKind::Label, "l_Text", "Text");
+    TFormWindow modal(question);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(modal.windowHandle());
+    EXPECT_EQ(modal.windowHandle()->transientParent(), m->windowHandle());
+    modal.hide();
     main.Hide();
     far.Hide();
     beside.Hide();
     Application().SetMainForm(nullptr);
     StopScreen();
     SetUserHost(nullptr);
+}
+
+// A window without a place of its own covers none of the open ones while the screen has
+// room, else it goes over the last one, below its title and tool bars.
+TEST(FormWindowLayout, FreePlacesThenCascade) {
+    const QRect big(0, 0, 1600, 1000), small(0, 0, 800, 600);
+    const QRect main(8, 8, 360, 190), keyMap(376, 8, 1070, 700);
+    struct Case {
+        const char* what;
+        QRect room;
+        QSize frame;
+        std::vector<QRect> open;
+        QPoint at;
+    } cases[] = {
+        {"first", big, {300, 200}, {}, {8, 8}},
+        {"beside the main window", big, {1070, 700}, {main}, {376, 8}},
+        {"below both", big, {704, 272}, {main, keyMap}, {8, 716}},
+        {"no room: cascaded", small, {700, 500}, {QRect(8, 8, 700, 500)}, {32, 8 + 60}},
+        {"over the last one", small, {700, 500}, {main, QRect(50, 50, 700, 500)}, {74, 50 + 60}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FreePlace(c.room, c.frame, c.open, 8, 60), c.at) << c.what;
+}
+
+// A button right after a field of a group box (a browse button) stands beside the field.
+TEST(FormWindowLayout, BrowseButtonsStandBesideTheirFields) {
+    App();
+    TForm form("TOptions");
+    form.Add(TControlKind::GroupBox, "gb_Folders", "Folders:");
+    form.Add(TControlKind::Edit, "ed_Work", "Work:", "gb_Folders");
+    form.Add(TControlKind::Edit, "ed_Data", "Data:", "gb_Folders");
+    form.Add(TControlKind::Button, "b_Data", ". . .", "gb_Folders");
+    form.Add(TControlKind::Button, "OK", "OK").ModalResult = mrOk;
+    TFormWindow w(form);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QWidget* data = w.Widget("ed_Data");
+    QWidget* browse = w.Widget("b_Data");
+    EXPECT_EQ(At(browse, &w).y(), At(data, &w).y());
+    EXPECT_GT(At(browse, &w).x(), At(data, &w).x());
+    EXPECT_GT(At(data, &w).y(), At(w.Widget("ed_Work"), &w).y());
 }
 
 }  // namespace

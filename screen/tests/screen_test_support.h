@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -58,6 +60,20 @@ inline void ExpectNoNamesShown(const TFormWindow& w) {
         EXPECT_FALSE(form.Find(FromQt(text))) << text.toStdString();
         EXPECT_NE(text.toStdString(), form.ClassName());
     }
+}
+
+// The captions of the menu a right click on the widget opens (none when it opens none); the
+// menu is closed again.
+inline std::vector<std::string> RightClickMenu(QWidget* w) {
+    QPoint at = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+    QApplication::sendEvent(w, &e);
+    std::vector<std::string> captions;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions()) captions.push_back(a->text().toStdString());
+        menu->close();
+    }
+    return captions;
 }
 
 // A picture for docs/ in the build folder.

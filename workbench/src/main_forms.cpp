@@ -14,6 +14,7 @@
 TMainForm1::TMainForm1(TOldMainTool* tool, std::string className) : TForm(std::move(className)), FTool(tool) {
     TControl& picture = Add(TControlKind::Image, "Picture");
     picture.OnClick = [this](TControl&) { PostToTool(tm_AboutPanel); };
+    picture.Text = ExecPath() + "main_window_picture.png";
     Add(TControlKind::StatusBar, "StatusBar");
     TControl& animate = Add(TControlKind::Other, "Animate");
     try {

@@ -158,9 +158,13 @@ void TOldMainTool::InitPlugins() {
 
 void TOldMainTool::ShowAboutPanel() {
     std::string exe = Application().ExeName();
+    // The panel starts in the program's folder; the program stays in its own, where its ini
+    // file and selections lie.
+    std::string here = GetCurrentDir();
     if (!SetCurrentDir(ExtractFileDir(exe)))
         throw EInOutError("I/O error: " + ExtractFileDir(exe));
     StartHelper("Ostalin.exe", "\"" + exe + "\" 1");
+    SetCurrentDir(here);
 }
 
 void TOldMainTool::ShowLogText(TZarixMessage* message) {

@@ -102,7 +102,7 @@ TStandardImageForm::TStandardImageForm(TFormToolManager* manager, std::string cl
     };
     Item("Tools", "&Nástroje", kMainMenu);
     Item("Model1", "&Model", kMainMenu).OnClick = [this](TControl&) {
-        if (TFormToolManager* m = Manager()) m->PostMsg(tm_Explore, nullptr, m->GetEnvelope(), false);
+        if (TFormToolManager* m = Manager()) m->PostMsg(tm_Explore, nullptr, m->Input, false);
     };
     Item("Storno1", "&Storno", kMainMenu).OnClick = [this](TControl&) { PostKey(VK_ESCAPE); };
 

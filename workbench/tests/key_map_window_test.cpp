@@ -30,6 +30,11 @@ public:
     }
     std::string GetIniDirectory() override { return Folder() + "ini/"; }
     std::string GetIniFileName() override { return GetIniDirectory() + "Test.INI"; }
+    void HandleMessage(TZarixMessage*& message, bool& handled) override {
+        if (message && message->Message == tm_Explore) explored = message->Data;
+        TOldMainTool::HandleMessage(message, handled);
+    }
+    TElement* explored = nullptr;  // what the last explorer request named
 };
 
 // Two 1:50000 sheets side by side.
@@ -354,6 +359,10 @@ TEST_F(KeyMapWindowTest, UserMapSpacesAreDrawnMarkedAndRefusedWithoutScaleOrArea
 
 TEST_F(KeyMapWindowTest, TheFirstCloseAsksTheMainToolAndTheSwitchesAreKept) {
     Open({"b_10", "b_25"});
+    // "Model" explores the key map.
+    Form()["Model1"].Click();
+    Application().ProcessMessages();
+    EXPECT_EQ(main->explored, static_cast<TElement*>(Guide()));
     EXPECT_FALSE(Form().Close());
     Free(tool);
     tool = nullptr;

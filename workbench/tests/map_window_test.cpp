@@ -106,7 +106,8 @@ TEST_F(MapWindowTest, ZoomKeysChangeTheScaleOnce) {
     Form()["Zvetseni1"].Click();
     Application().ProcessMessages();
     EXPECT_DOUBLE_EQ(manager->GetDeviceScale(), before / 2);
-    EXPECT_EQ(Form()["l_M"].Caption, IntToStr(Round(before / 2))) << Form()["l_M"].Text;
+    // The scale label keeps its caption and shows the scale beside it.
+    EXPECT_EQ(Form()["l_M"].Caption + " " + Form()["l_M"].Text, "M 1 : " + IntToStr(Round(before / 2)));
 }
 
 TEST_F(MapWindowTest, TheViewerZoomsToADragAndCentresOnAClick) {

@@ -7,7 +7,12 @@
 #include "kernel/elements.h"
 #include "kernel/world.h"
 
-TExplorerForm::TExplorerForm() : TForm("TExplorerForm") { Add(TControlKind::Tree, "TreeView").ReadOnly = true; }
+TExplorerForm::TExplorerForm() : TForm("TExplorerForm") {
+    Add(TControlKind::Tree, "TreeView").ReadOnly = true;
+    // Wide and tall enough for an element's line and a few levels of its tree.
+    Width = 520;
+    Height = 560;
+}
 
 void TExplorer::Publish(PropertyTable& t) {
     using C = TExplorer;

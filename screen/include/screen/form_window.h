@@ -37,6 +37,8 @@ public:
     TForm& Form() const { return form_; }
     // The form is going: the window no longer reads or calls it.
     void Detach() { detached_ = refreshing_ = true; }
+    // The height of the menu and tool bars at the window's top.
+    int BarsHeight() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -45,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void reject() override;
@@ -81,6 +84,7 @@ private:
     std::map<std::string, QWidget*> widgets_;  // by control name, upper-cased
     std::map<std::string, QWidget*> shown_;    // what hides with the control (the widget with its caption)
     std::map<std::string, QLayout*> holders_;  // panels, group boxes and pages by name
+    std::map<std::string, QHBoxLayout*> fieldRows_;  // a holder's last field row, for a button beside it
     std::map<std::string, QWidget*> canvases_;  // placed controls of a holder ("" the form)
     std::map<std::string, QAction*> actions_;  // menu items, by name
     std::map<const QObject*, TControl*> controlOf_;
