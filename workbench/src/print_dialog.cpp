@@ -100,13 +100,13 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
     Add(TControlKind::Button, "Napoveda", Cz("&Nápověda"));
 
     scale.OnExit = [this](TControl& c) {
-        if (StringIsFloat(Trim(c.Text))) Post(tm_ScaleEntered);
+        if (StringIsFloat(Trim(c.Text))) Post(tm_ScaleEntered, true);
         else KeepFocus(c);
     };
     overlap.OnExit = [this](TControl& c) {
         int32_t mm = 0;
         if (!TryStrToInt(Trim(c.Text), mm) || (OverlapFits && !OverlapFits(mm))) KeepFocus(c);
-        else Post(tm_OverlapEntered);
+        else Post(tm_OverlapEntered, true);
     };
     // Focus that was refused goes back to the edit it left.
     for (const auto& c : Controls())
@@ -129,8 +129,10 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
 
 TPrnDlg::~TPrnDlg() { FTimer = false; }
 
-void TPrnDlg::Post(int32_t msg) {
-    if (FTool && LiveDialogs().count(FTool)) FTool->PostMsg(msg, FTool, nullptr, false);
+void TPrnDlg::Post(int32_t msg, bool pending) {
+    if (!FTool || !LiveDialogs().count(FTool)) return;
+    if (pending) FPending.insert(msg);
+    FTool->PostMsg(msg, FTool, nullptr, false);
 }
 
 void TPrnDlg::KeepFocus(TControl& edit) { FRefocus = &edit; }
@@ -239,10 +241,13 @@ void TPrintDialogTool::FreePreview() {
     if (preview && IsLive(preview)) Free(preview);
 }
 
-TDevice* TPrintDialogTool::GetPrintDevice() const { return IsLive(FPrintDevice) ? FPrintDevice : nullptr; }
+TDevice* TPrintDialogTool::GetPrintDevice() const {
+    return FPrintDevice && IsLive(FPrintDevice, FPrintDeviceSerial) ? FPrintDevice : nullptr;
+}
 
 void TPrintDialogTool::SetPrintDevice(TDevice* device) {
     FPrintDevice = device;
+    FPrintDeviceSerial = device ? device->Serial() : 0;
     if (FGrid && IsLive(FGrid)) FGrid->SetDevice(device);
 }
 
@@ -317,7 +322,7 @@ void TPrintDialogTool::FitToPage() {
     TPrintPages* grid = GetPages();
     TDesktop* source = GetSource();
     TDevice* d = GetPrintDevice();
-    if (!FForm || !grid || !source || !d || !(*FForm)["b_FitToPage"].Checked) return;
+    if (!Settable() || !grid || !source || !d || !(*FForm)["b_FitToPage"].Checked) return;
     double ov = grid->GetOverlap();
     double w = d->GetRealWidth() - 2 * ov, h = d->GetRealHeight() - 2 * ov;
     if (!(w > 0) || !(h > 0)) return;
@@ -330,8 +335,10 @@ void TPrintDialogTool::FitToPage() {
 }
 
 void TPrintDialogTool::ScaleEntered() {
+    if (!Settable()) return;
+    FForm->Taken(tm_ScaleEntered);
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!grid) return;
     double old = grid->GetScale();
     (*FForm)["b_FitToPage"].Checked = false;
     grid->SetScale(StrToExtended(Trim((*FForm)["ed_Scale"].Text)));
@@ -340,8 +347,10 @@ void TPrintDialogTool::ScaleEntered() {
 }
 
 void TPrintDialogTool::OverlapEntered() {
+    if (!Settable()) return;
+    FForm->Taken(tm_OverlapEntered);
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!grid) return;
     double old = grid->GetOverlap();
     (*FForm)["b_FitToPage"].Checked = false;
     grid->SetOverlap(StrToIntDef(Trim((*FForm)["ed_Overlap"].Text), 0) / 1000.0);
@@ -351,7 +360,7 @@ void TPrintDialogTool::OverlapEntered() {
 
 void TPrintDialogTool::CentreToggled() {
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!Settable() || !grid) return;
     grid->SetCenter((*FForm)["b_CenterPage"].Checked);
     RecomputePreview();
     PostMsg(tm_ReView, this, nullptr, false);
@@ -408,6 +417,10 @@ void TPrintDialogTool::DoIt() {
         inherited::SetInput(nullptr);
         return;
     }
+    // An edit left by pressing "Tisk": its value is taken before the sheets are printed.
+    for (int32_t msg : {tm_ScaleEntered, tm_OverlapEntered})
+        if (FForm->Pending(msg)) msg == tm_ScaleEntered ? ScaleEntered() : OverlapEntered();
+    if (!IsLive(this) || !FForm) return;
     FForm->PrintPressed();
     FForm->Show();
     FForm->SetTimerEnabled(true);
