@@ -1,6 +1,7 @@
 #include "workbench/print_dialog.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <unordered_set>
 
 #include "device/printer.h"
@@ -78,8 +79,19 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
     Add(TControlKind::CheckBox, "b_RasterLines", Cz("Rastrovat linie prostředky Zarixu ")).OnClick =
         [this](TControl&) { Post(tm_RasterLinesToggled); };
     Add(TControlKind::CheckBox, "b_CutMark", Cz("Značky pro ořez")).Enabled = false;
-    Add(TControlKind::Image, "Image");
     FBitmap.SetSize(240, 320);
+    // The preview: the sheet grid over the desktop, drawn into the bitmap.
+    Add(TControlKind::Image, "Image").Pixels = [this] {
+        TControl::TPixels px;
+        cairo_surface_t* s = FBitmap.Surface();
+        if (!s) return px;
+        cairo_surface_flush(s);
+        px.Data = cairo_image_surface_get_data(s);
+        px.Width = FBitmap.Width();
+        px.Height = FBitmap.Height();
+        px.Stride = cairo_image_surface_get_stride(s);
+        return px;
+    };
     Add(TControlKind::GroupBox, "g_Pages");
     TControl& all = Add(TControlKind::RadioButton, "r_AllPages", Cz("Všechno"), "g_Pages");
     all.Checked = true;
@@ -421,6 +433,7 @@ void TPrintDialogTool::DoIt() {
     for (int32_t msg : {tm_ScaleEntered, tm_OverlapEntered})
         if (FForm->Pending(msg)) msg == tm_ScaleEntered ? ScaleEntered() : OverlapEntered();
     if (!IsLive(this) || !FForm) return;
+    FPrinting = true;
     FForm->PrintPressed();
     FForm->Show();
     FForm->SetTimerEnabled(true);

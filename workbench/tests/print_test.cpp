@@ -169,6 +169,7 @@ TEST_F(PrintTest, AScaleLeftByPressingPrintIsPrintedWithoutAFalseError) {
         f["ed_Scale"].Focus();
         f["ed_Scale"].Type("2");
         f["Tisk"].Focus();
+        f["Tisk"].Click();
         return mrOk;
     });
     Print(Desktop(1.6, 1.0));  // 2 x 2 sheets at 1:2, 4 x 4 at 1:1

@@ -117,7 +117,7 @@ private:
     // After a change of the grid: a refused grid takes the previous values back.
     bool AcceptGrid(double scale, double overlap);
     // Once "Tisk" is pressed the grid being printed stays as it is.
-    bool Settable() const { return FForm && !FForm->PrintStarted(); }
+    bool Settable() const { return FForm && !FPrinting; }
     TPrnDlg* FForm = nullptr;
     TImageCanvasDevice* FPreviewDevice = nullptr;
     TDevice* FPrintDevice = nullptr;
@@ -129,6 +129,7 @@ private:
     TPrintPages* FGrid = nullptr;
     bool FMultiPage = false;
     bool FAborted = false;
+    bool FPrinting = false;
 };
 
 // The ini file of the print settings: the main tool's.
