@@ -1,7 +1,6 @@
 #include "workbench/print_dialog.h"
 
 #include <algorithm>
-#include <cairo.h>
 #include <unordered_set>
 
 #include "device/printer.h"
@@ -12,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
+#include "workbench/map_window_form.h"
 
 namespace {
 
@@ -81,17 +81,7 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
     Add(TControlKind::CheckBox, "b_CutMark", Cz("Značky pro ořez")).Enabled = false;
     FBitmap.SetSize(240, 320);
     // The preview: the sheet grid over the desktop, drawn into the bitmap.
-    Add(TControlKind::Image, "Image").Pixels = [this] {
-        TControl::TPixels px;
-        cairo_surface_t* s = FBitmap.Surface();
-        if (!s) return px;
-        cairo_surface_flush(s);
-        px.Data = cairo_image_surface_get_data(s);
-        px.Width = FBitmap.Width();
-        px.Height = FBitmap.Height();
-        px.Stride = cairo_image_surface_get_stride(s);
-        return px;
-    };
+    Add(TControlKind::Image, "Image").Pixels = [this] { return RasterPixels(FBitmap); };
     Add(TControlKind::GroupBox, "g_Pages");
     TControl& all = Add(TControlKind::RadioButton, "r_AllPages", Cz("Všechno"), "g_Pages");
     all.Checked = true;

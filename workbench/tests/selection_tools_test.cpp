@@ -78,6 +78,17 @@ protected:
         root->AddAndUpdateRect(areas);
         return root;
     }
+    // A map window showing the element, "Vybírání ploch" chosen in its tools menu.
+    TFormToolManager* ShowWithAreaSelector(TElement* shown) {
+        auto* manager = TFormToolManager::New();
+        mainTool->AddTool(manager);
+        manager->SetInput(shown);
+        manager->DoIt();
+        Application().ProcessMessages();
+        if (TControl* item = manager->GetForm()->Find("TAreaSelector")) item->Click();
+        Application().ProcessMessages();
+        return manager;
+    }
     TElementClass layer = nullptr;
     TAreaElement* a1 = nullptr;
     TAreaElement* a2 = nullptr;
@@ -126,15 +137,8 @@ TEST_F(SelectionTest, AClickOnAMapWindowSelectsTheAreaAndOpensItsAttributes) {
     TRectEntity* root = Model();
     AttachGravoProps(a1, 0)->Table = "SelParcely";
     SetPropStringByName(a1, "KOD", "77");
-    auto* manager = TFormToolManager::New();
-    mainTool->AddTool(manager);
-    manager->SetInput(root);
-    manager->DoIt();
-    Application().ProcessMessages();
+    TFormToolManager* manager = ShowWithAreaSelector(root);
     TStandardImageForm& form = *manager->GetForm();
-    ASSERT_NE(form.Find("TAreaSelector"), nullptr);
-    form.Find("TAreaSelector")->Click();
-    Application().ProcessMessages();
     auto* selector = As<TAreaSelector>(manager->GetActiveTool());
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->GetName(), Cz("Vybírání ploch"));
@@ -202,14 +206,8 @@ TEST_F(SelectionTest, AClickOnAViewOfAPageSelectsInTheViewsModel) {
     view->SetModelCenterY(60);
     view->SetModel(Model());
     desktop->AddAndUpdateRect(view);
-    auto* manager = TFormToolManager::New();
-    mainTool->AddTool(manager);
-    manager->SetInput(desktop);
-    manager->DoIt();
-    Application().ProcessMessages();
+    TFormToolManager* manager = ShowWithAreaSelector(desktop);
     TStandardImageForm& form = *manager->GetForm();
-    form.Find("TAreaSelector")->Click();
-    Application().ProcessMessages();
     auto* selector = As<TAreaSelector>(manager->GetActiveTool());
     ASSERT_NE(selector, nullptr);
     selector->ShowProperties = true;
