@@ -28,49 +28,6 @@ bool IsExactly(TElement* e, const TClassInfo* cls) { return e && e->ClassType() 
 
 TCanvasDevice* CanvasDeviceOf(TInterpret* interpret) { return As<TCanvasDevice>(interpret->GetDevice()); }
 
-// What the view interpret changes on the device, kept to be put back.
-class DeviceState {
-public:
-    explicit DeviceState(TDevice* device) {
-        T_Page* page = device->GetPage();
-        TPageProjection* pr = device->GetProjection();
-        clipping_ = page->GetClipping();
-        clip_ = page->GetClipRegion();
-        second_ = page->GetSecondDrawing();
-        angle_ = pr->GetAngle();
-        region_.Assign(pr->GetPageRegion());
-        centre_ = pr->GetCenter();
-        scale_ = pr->GetScale();
-        virtualScale_ = pr->GetVirtualScale();
-        rotateX_ = pr->GetRotateCenter_X();
-        rotateY_ = pr->GetRotateCenter_Y();
-    }
-    void Restore(TDevice* device) const {
-        T_Page* page = device->GetPage();
-        TPageProjection* pr = device->GetProjection();
-        page->SetClipRegion(clip_);
-        page->SetClipping(clipping_);
-        page->SetSecondDrawing(second_);
-        pr->SetAngle(angle_);
-        pr->SetRotateCenter_X(rotateX_);
-        pr->SetRotateCenter_Y(rotateY_);
-        pr->ChangeProjection(centre_, page, scale_);
-        pr->SetVirtualScale(virtualScale_);
-        pr->SetPageRegion(region_);
-    }
-
-private:
-    bool clipping_;
-    TPixelRect clip_;
-    bool second_;
-    double angle_;
-    TRectangle region_;
-    T2DPoint centre_;
-    double scale_;
-    double virtualScale_;
-    double rotateX_;
-    double rotateY_;
-};
 
 // A walk of an interpret, closed also when it raises.
 void RunClosed(TInterpret* interpret, TDevice* device) {
@@ -204,30 +161,48 @@ void TViewInterpret::Process(TElement* element) {
     if (auto* view = As<TView>(element)) DrawView(view);
 }
 
-void TViewInterpret::DrawView(TView* view) {
-    TDevice* device = GetDevice();
-    if (!device || !device->GetPage() || !device->GetProjection()) return;
+TSavedDeviceState::TSavedDeviceState(TDevice* device) : device_(device) {
+    T_Page* page = device->GetPage();
+    TPageProjection* pr = device->GetProjection();
+    clipping_ = page->GetClipping();
+    clip_ = page->GetClipRegion();
+    second_ = page->GetSecondDrawing();
+    angle_ = pr->GetAngle();
+    region_.Assign(pr->GetPageRegion());
+    centre_ = pr->GetCenter();
+    scale_ = pr->GetScale();
+    virtualScale_ = pr->GetVirtualScale();
+    rotateX_ = pr->GetRotateCenter_X();
+    rotateY_ = pr->GetRotateCenter_Y();
+}
+
+TSavedDeviceState::~TSavedDeviceState() {
+    if (!IsLive(device_)) return;
+    T_Page* page = device_->GetPage();
+    TPageProjection* pr = device_->GetProjection();
+    page->SetClipRegion(clip_);
+    page->SetClipping(clipping_);
+    page->SetSecondDrawing(second_);
+    pr->SetAngle(angle_);
+    pr->SetRotateCenter_X(rotateX_);
+    pr->SetRotateCenter_Y(rotateY_);
+    pr->ChangeProjection(centre_, page, scale_);
+    pr->SetVirtualScale(virtualScale_);
+    pr->SetPageRegion(region_);
+}
+
+bool ProjectView(TDevice* device, TView* view) {
+    if (!device || !view || !device->GetPage() || !device->GetProjection()) return false;
     T_Page* page = device->GetPage();
     TPageProjection* pr = device->GetProjection();
 
-    device->GetBrush()->SetColor(clWhite);
-    device->GetBrush()->SetStyle(bsSolid);
-    device->SetPenWidth(0);
-    device->GetPen()->SetStyle(psDot);
-    device->GetPen()->SetColor(clSilver);
-
     TRectangle shown;
     shown.Assign(pr->GetPageRegion());
-    if (shown.IsEmpty() || !view->Rect().IsOverlap(shown)) return;
+    if (shown.IsEmpty() || !view->Rect().IsOverlap(shown)) return false;
     TRectangle part;
     part.SetRect(std::max(view->GetMinX(), shown.Min.X), std::max(view->GetMinY(), shown.Min.Y),
                  std::min(view->GetMaxX(), shown.Max.X), std::min(view->GetMaxY(), shown.Max.Y));
 
-    // Everything from the clip on is undone however the drawing ends.
-    const DeviceState saved(device);
-    auto restore = MakeScopeExit([&] {
-        if (IsLive(device)) saved.Restore(device);
-    });
     TPixelRect partOnDevice = pr->GetPageRect(part);
     double centreX, centreY;
     pr->GetPagePointF((part.Min.X + part.Max.X) / 2, (part.Min.Y + part.Max.Y) / 2, centreX, centreY);
@@ -237,17 +212,11 @@ void TViewInterpret::DrawView(TView* view) {
     page->SetClipping(true);
     page->SetSecondDrawing(true);
 
-    TUniversalInterpret* ui = GetInterpret();
-    GetInterpretScript();
-    ui->SetPrinting(GetPrinting());
-    ui->Input = view->GetModel();
-    ui->SetDevice(device);
-
     double s0 = pr->GetScale();
     TViewProjection* vp = view->GetProjection();
     view->SetModelCenterX(view->GetModelCenterX());
     view->SetModelCenterY(view->GetModelCenterY());
-    if (vp->GetScale() <= 0 || s0 <= 0) return;
+    if (vp->GetScale() <= 0 || s0 <= 0) return false;
 
     double scale = vp->GetScale() * s0;
     pr->ChangeProjection(vp->GetCenter(), page, scale);
@@ -267,7 +236,27 @@ void TViewInterpret::DrawView(TView* view) {
     T2DPoint m = pr->GetModelPoint(centreX - shiftX, centreY - shiftY);
     page->SetClipRegion(partOnDevice);
     pr->ChangeProjection(m, page, scale);
+    return true;
+}
 
+void TViewInterpret::DrawView(TView* view) {
+    TDevice* device = GetDevice();
+    if (!device || !device->GetPage() || !device->GetProjection()) return;
+
+    device->GetBrush()->SetColor(clWhite);
+    device->GetBrush()->SetStyle(bsSolid);
+    device->SetPenWidth(0);
+    device->GetPen()->SetStyle(psDot);
+    device->GetPen()->SetColor(clSilver);
+
+    // Everything from the clip on is undone however the drawing ends.
+    const TSavedDeviceState saved(device);
+    TUniversalInterpret* ui = GetInterpret();
+    GetInterpretScript();
+    ui->SetPrinting(GetPrinting());
+    ui->Input = view->GetModel();
+    ui->SetDevice(device);
+    if (!ProjectView(device, view)) return;
     if (ui->Input) {
         ui->Reset(device);
         ui->DoIt();

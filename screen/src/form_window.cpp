@@ -774,6 +774,8 @@ void TFormWindow::RefreshControl(const TControl& c, QWidget* w) {
         pb->setValue(static_cast<int>(c.Value));
     } else if (auto* sb = qobject_cast<QStatusBar*>(w)) {
         if (sb->currentMessage() != (text.isEmpty() ? caption : text)) sb->showMessage(text.isEmpty() ? caption : text);
+    } else if (auto* v = dynamic_cast<TImageView*>(w)) {
+        v->update();  // the raster may have been drawn meanwhile
     }
     // Hints pop up unless the application shows none.
     std::string hint = c.Kind == TControlKind::Button ? FaceOf(c).Tip : c.Hint;

@@ -30,6 +30,9 @@ QSize TImageView::sizeHint() const {
     const TForm* f = control_ ? &control_->Form() : nullptr;
     // A map shown on screen is never smaller than 800 x 600 at first.
     if (f && ShowsPixels() && f->Width > 0 && f->Height > 0) return QSize(f->Width, f->Height).expandedTo({800, 600});
+    // Else the raster's own size (a dialog's preview).
+    if (ShowsPixels())
+        if (TControl::TPixels px = control_->Pixels(); px.Width > 0 && px.Height > 0) return {px.Width, px.Height};
     return {240, 120};
 }
 

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A turn of the application's posted messages, then the windows show what they changed.
+void RunQueuedMessages() {
+    int handled = 0;
+    while (handled < 100 && Application().HandleMessage()) ++handled;
+    if (handled) RefreshFormWindows();
+    CheckScreenLoop();
+}
+
 // Message boxes, queries and choosers as Qt dialogs; forms as their mirror windows.
 class TScreenHost : public UserHost {
 public:
@@ -83,6 +91,12 @@ public:
     void FormPopupMenu(TForm& form) override { PopupFormMenu(form); }
     int ShowForm(TForm& form) override {
         TFormWindow window(form);
+        // A dialog opened by a posted message holds the queue's timer: the messages its
+        // controls post run on a timer of its own.
+        QTimer queue;
+        queue.setInterval(5);
+        QObject::connect(&queue, &QTimer::timeout, RunQueuedMessages);
+        queue.start();
         int result = window.exec();
         return result == QDialog::Rejected && form.ModalResult == mrNone ? mrCancel : result;
     }
@@ -109,12 +123,7 @@ bool OpenScreen(int& argc, char** argv) {
     // The application's posted messages run between window events on this thread.
     g_screen->queue = new QTimer;
     g_screen->queue->setInterval(5);
-    QObject::connect(g_screen->queue, &QTimer::timeout, [] {
-        int handled = 0;
-        while (handled < 100 && Application().HandleMessage()) ++handled;
-        if (handled) RefreshFormWindows();
-        CheckScreenLoop();
-    });
+    QObject::connect(g_screen->queue, &QTimer::timeout, RunQueuedMessages);
     g_screen->queue->start();
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends the loop
     SetUserHost(&g_screen->host);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "composition/pages.h"
+#include "device/printer.h"
 #include "screen/form_window.h"
 #include "screen/screen_host.h"
 #include "screen_test_support.h"
@@ -116,6 +117,44 @@ TEST_F(MapWindowOnScreenTest, TheImageShowsTheRasterAndTheRasterFollowsTheWindow
 }
 
 // Keys typed into the image go to the window's tools; Enter and Escape do not close it.
+// The print dialog, opened from the window's queue, shows its preview of the sheets and
+// draws it again when the scale is changed in it.
+TEST_F(MapWindowOnScreenTest, ThePrintDialogShowsItsPreviewAndRedrawsIt) {
+    Printer().SetFileName(wbtest::TempPath("preview.pdf"));
+    Printer().SetPaperSize(0.21, 0.297);
+    TDesktop* page = TDesktop::New();
+    page->SetRect(0, 0, 0.5, 0.5);
+    manager->SetInput(page);
+    Settle();
+    auto grey = [](QWidget* w) {
+        QImage shot = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
+        return n;
+    };
+    std::vector<int> seen;
+    bool done = false;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = dynamic_cast<TFormWindow*>(QApplication::activeModalWidget());
+        if (dialog && dialog->Widget("Image")) {
+            seen.push_back(grey(dialog->Widget("Image")));
+            dialog->Form()["ed_Scale"].Focus();
+            dialog->Form()["ed_Scale"].Type("4");
+            dialog->Form()["ed_Overlap"].Focus();
+            QTest::qWait(400);
+            seen.push_back(grey(dialog->Widget("Image")));
+            QTest::mouseClick(dialog->Widget("Storno"), Qt::LeftButton);
+        }
+        done = true;
+    });
+    manager->PostMsg(tm_PrintView, manager, nullptr, false);
+    for (int i = 0; i < 100 && !done; ++i) QTest::qWait(20);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GT(seen[0], 500);  // the grey page around the white sheets
+    EXPECT_NE(seen[1], seen[0]);  // one sheet at 1:4 instead of six
+}
+
 TEST_F(MapWindowOnScreenTest, KeysGoToTheToolsAndLeaveTheWindowOpen) {
     struct Case {
         Qt::Key key;

@@ -18,6 +18,18 @@ constexpr const char* kMainMenu = "MainMenu1";
 constexpr const char* kPopup = "PopupMenu1";
 }  // namespace
 
+TControl::TPixels RasterPixels(TRasterImage& raster) {
+    TControl::TPixels px;
+    cairo_surface_t* s = raster.Surface();
+    if (!s) return px;
+    cairo_surface_flush(s);
+    px.Data = cairo_image_surface_get_data(s);
+    px.Width = raster.Width();
+    px.Height = raster.Height();
+    px.Stride = cairo_image_surface_get_stride(s);
+    return px;
+}
+
 TStandardImageForm::TStandardImageForm(TFormToolManager* manager)
     : TStandardImageForm(manager, "TStandardImageForm") {}
 
@@ -30,17 +42,7 @@ TStandardImageForm::TStandardImageForm(TFormToolManager* manager, std::string cl
 
     // The image shows the raster and hands the mouse on as the window's input events.
     TControl& image = Add(TControlKind::Image, "Image");
-    image.Pixels = [this] {
-        TControl::TPixels px;
-        cairo_surface_t* s = FBitmap.Surface();
-        if (!s) return px;
-        cairo_surface_flush(s);
-        px.Data = cairo_image_surface_get_data(s);
-        px.Width = FBitmap.Width();
-        px.Height = FBitmap.Height();
-        px.Stride = cairo_image_surface_get_stride(s);
-        return px;
-    };
+    image.Pixels = [this] { return RasterPixels(FBitmap); };
     image.OnMouse = [this](TControl&, TControl::TMouseAction action, int button, uint32_t shift, int x, int y) {
         auto b = static_cast<TMouseButton>(button);
         auto state = static_cast<TShiftState>(shift);

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/inifiles.h"
 #include "platform/sysutils.h"
+#include "workbench/map_window_form.h"
 
 namespace {
 
@@ -78,8 +79,9 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
     Add(TControlKind::CheckBox, "b_RasterLines", Cz("Rastrovat linie prostředky Zarixu ")).OnClick =
         [this](TControl&) { Post(tm_RasterLinesToggled); };
     Add(TControlKind::CheckBox, "b_CutMark", Cz("Značky pro ořez")).Enabled = false;
-    Add(TControlKind::Image, "Image");
     FBitmap.SetSize(240, 320);
+    // The preview: the sheet grid over the desktop, drawn into the bitmap.
+    Add(TControlKind::Image, "Image").Pixels = [this] { return RasterPixels(FBitmap); };
     Add(TControlKind::GroupBox, "g_Pages");
     TControl& all = Add(TControlKind::RadioButton, "r_AllPages", Cz("Všechno"), "g_Pages");
     all.Checked = true;
@@ -100,13 +102,13 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
     Add(TControlKind::Button, "Napoveda", Cz("&Nápověda"));
 
     scale.OnExit = [this](TControl& c) {
-        if (StringIsFloat(Trim(c.Text))) Post(tm_ScaleEntered);
+        if (StringIsFloat(Trim(c.Text))) Post(tm_ScaleEntered, true);
         else KeepFocus(c);
     };
     overlap.OnExit = [this](TControl& c) {
         int32_t mm = 0;
         if (!TryStrToInt(Trim(c.Text), mm) || (OverlapFits && !OverlapFits(mm))) KeepFocus(c);
-        else Post(tm_OverlapEntered);
+        else Post(tm_OverlapEntered, true);
     };
     // Focus that was refused goes back to the edit it left.
     for (const auto& c : Controls())
@@ -129,8 +131,10 @@ TPrnDlg::TPrnDlg(TPrintDialogTool* tool) : TForm("TPrnDlg"), FTool(tool) {
 
 TPrnDlg::~TPrnDlg() { FTimer = false; }
 
-void TPrnDlg::Post(int32_t msg) {
-    if (FTool && LiveDialogs().count(FTool)) FTool->PostMsg(msg, FTool, nullptr, false);
+void TPrnDlg::Post(int32_t msg, bool pending) {
+    if (!FTool || !LiveDialogs().count(FTool)) return;
+    if (pending) FPending.insert(msg);
+    FTool->PostMsg(msg, FTool, nullptr, false);
 }
 
 void TPrnDlg::KeepFocus(TControl& edit) { FRefocus = &edit; }
@@ -239,10 +243,13 @@ void TPrintDialogTool::FreePreview() {
     if (preview && IsLive(preview)) Free(preview);
 }
 
-TDevice* TPrintDialogTool::GetPrintDevice() const { return IsLive(FPrintDevice) ? FPrintDevice : nullptr; }
+TDevice* TPrintDialogTool::GetPrintDevice() const {
+    return FPrintDevice && IsLive(FPrintDevice, FPrintDeviceSerial) ? FPrintDevice : nullptr;
+}
 
 void TPrintDialogTool::SetPrintDevice(TDevice* device) {
     FPrintDevice = device;
+    FPrintDeviceSerial = device ? device->Serial() : 0;
     if (FGrid && IsLive(FGrid)) FGrid->SetDevice(device);
 }
 
@@ -317,7 +324,7 @@ void TPrintDialogTool::FitToPage() {
     TPrintPages* grid = GetPages();
     TDesktop* source = GetSource();
     TDevice* d = GetPrintDevice();
-    if (!FForm || !grid || !source || !d || !(*FForm)["b_FitToPage"].Checked) return;
+    if (!Settable() || !grid || !source || !d || !(*FForm)["b_FitToPage"].Checked) return;
     double ov = grid->GetOverlap();
     double w = d->GetRealWidth() - 2 * ov, h = d->GetRealHeight() - 2 * ov;
     if (!(w > 0) || !(h > 0)) return;
@@ -330,8 +337,10 @@ void TPrintDialogTool::FitToPage() {
 }
 
 void TPrintDialogTool::ScaleEntered() {
+    if (!Settable()) return;
+    FForm->Taken(tm_ScaleEntered);
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!grid) return;
     double old = grid->GetScale();
     (*FForm)["b_FitToPage"].Checked = false;
     grid->SetScale(StrToExtended(Trim((*FForm)["ed_Scale"].Text)));
@@ -340,8 +349,10 @@ void TPrintDialogTool::ScaleEntered() {
 }
 
 void TPrintDialogTool::OverlapEntered() {
+    if (!Settable()) return;
+    FForm->Taken(tm_OverlapEntered);
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!grid) return;
     double old = grid->GetOverlap();
     (*FForm)["b_FitToPage"].Checked = false;
     grid->SetOverlap(StrToIntDef(Trim((*FForm)["ed_Overlap"].Text), 0) / 1000.0);
@@ -351,7 +362,7 @@ void TPrintDialogTool::OverlapEntered() {
 
 void TPrintDialogTool::CentreToggled() {
     TPrintPages* grid = GetPages();
-    if (!FForm || !grid) return;
+    if (!Settable() || !grid) return;
     grid->SetCenter((*FForm)["b_CenterPage"].Checked);
     RecomputePreview();
     PostMsg(tm_ReView, this, nullptr, false);
@@ -408,6 +419,11 @@ void TPrintDialogTool::DoIt() {
         inherited::SetInput(nullptr);
         return;
     }
+    // An edit left by pressing "Tisk": its value is taken before the sheets are printed.
+    for (int32_t msg : {tm_ScaleEntered, tm_OverlapEntered})
+        if (FForm->Pending(msg)) msg == tm_ScaleEntered ? ScaleEntered() : OverlapEntered();
+    if (!IsLive(this) || !FForm) return;
+    FPrinting = true;
     FForm->PrintPressed();
     FForm->Show();
     FForm->SetTimerEnabled(true);

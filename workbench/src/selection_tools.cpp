@@ -1,6 +1,11 @@
 #include "workbench/selection_tools.h"
 
+#include <optional>
+#include <vector>
+
 #include "composition/modelfile.h"
+#include "composition/page_interprets.h"
+#include "composition/views.h"
 #include "device/device.h"
 #include "kernel/class_registry.h"
 #include "platform/host.h"
@@ -18,6 +23,18 @@ bool IsAny(TElement* e, std::initializer_list<const TClassInfo*> classes) {
     for (const TClassInfo* c : classes)
         if (e->InheritsFrom(c)) return true;
     return false;
+}
+
+// The views of the tree in walk order; a view's model is not searched for more.
+void CollectViews(TElement* element, std::vector<TView*>& views) {
+    auto* entity = As<TEntity>(element);
+    if (!entity) return;
+    for (int32_t i = 0; i < entity->ElementsCount(); ++i) {
+        TElement* child = entity->Get(i);
+        if (!child || !IsLive(child)) continue;
+        if (auto* view = As<TView>(child)) views.push_back(view);
+        else CollectViews(child, views);
+    }
 }
 
 }  // namespace
@@ -54,7 +71,7 @@ void TPickUper::GoInside(TElement* element) {
     int32_t count = entity->ElementsCount();
     for (int32_t i = 0; i < count && !FFound; ++i) {
         TElement* child = entity->Get(i);
-        if (!child || !IsLive(child)) continue;
+        if (!child || !IsLive(child) || (SkipViews && child->Is<TView>())) continue;
         if (QProcessBefore(child)) Process(child);
         if (QGoInside(child)) GoInside(child);
     }
@@ -166,6 +183,20 @@ void TObjectSelector::FollowUp(TElement* element) {
     tool->DoIt();
 }
 
+TElement* TObjectSelector::Pick(TElement* tree, int32_t x, int32_t y, bool skipViews) {
+    TPageProjection* projection = GetDevice()->GetProjection();
+    TElementHolder<TPickUper> pick(NewPickUper());
+    if (!pick) return nullptr;
+    if (UsesTolerance()) pick->Tolerance = projection->GetModelLength(PixelTolerance);
+    T2DPoint m = projection->GetModelPoint(x, y);
+    pick->SetX(m.X);
+    pick->SetY(m.Y);
+    pick->SkipViews = skipViews;
+    pick->SetInput(tree);
+    pick->DoIt();
+    return pick->Output;
+}
+
 void TObjectSelector::Select(TZarixMessage* message, bool& handled) {
     handled = true;
     auto* event = As<TZarixMouseEvent>(message);
@@ -174,23 +205,32 @@ void TObjectSelector::Select(TZarixMessage* message, bool& handled) {
         TDevice* device = GetDevice();
         TPageProjection* projection = device ? device->GetProjection() : nullptr;
         if (!projection) throw Exception("No projection");
+        TElement* input = Input && IsLive(Input, FInputSerial) ? Input : nullptr;
         TElement* hit = nullptr;
+        uint64_t serial = 0;
         {
-            TElementHolder<TPickUper> pick(NewPickUper());
-            if (!pick) return;
-            if (UsesTolerance()) pick->Tolerance = projection->GetModelLength(PixelTolerance);
-            T2DPoint m = projection->GetModelPoint(event->X, event->Y);
-            pick->SetX(m.X);
-            pick->SetY(m.Y);
-            pick->SetInput(Input && IsLive(Input, FInputSerial) ? Input : nullptr);
-            pick->DoIt();
-            hit = pick->Output;
-        }
-        if (!hit) return;
-        uint64_t serial = hit->Serial();
-        try {
-            MarkHit(hit);
-        } catch (const Exception&) {
+            // A click on a view of a page picks in the view's model, through the projection
+            // the model is drawn with; the marks are drawn with it too.
+            std::optional<TSavedDeviceState> viewed;
+            std::vector<TView*> views;
+            CollectViews(input, views);
+            for (TView* view : views) {
+                viewed.emplace(device);
+                if (ProjectView(device, view)) {
+                    const TPixelRect clip = device->GetPage()->GetClipRegion();
+                    if (event->X >= clip.Left && event->X < clip.Right && event->Y >= clip.Top && event->Y < clip.Bottom)
+                        hit = Pick(view->GetModel(), event->X, event->Y, false);
+                    if (hit) break;
+                }
+                viewed.reset();
+            }
+            if (!hit) hit = Pick(input, event->X, event->Y, true);
+            if (!hit) return;
+            serial = hit->Serial();
+            try {
+                MarkHit(hit);
+            } catch (const Exception&) {
+            }
         }
         if (ShowProperties) {
             int32_t left = 10, top = 10;

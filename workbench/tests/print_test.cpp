@@ -160,6 +160,25 @@ TEST_F(PrintTest, TheDialogSetsScaleOverlapAndFitting) {
     EXPECT_TRUE(Logged(Cz("příliš mnoho stránek")));
 }
 
+// "Tisk" pressed straight from the scale field on A3 landscape: the typed scale is printed,
+// and leaving the field changes nothing once the sheets are printing.
+TEST_F(PrintTest, AScaleLeftByPressingPrintIsPrintedWithoutAFalseError) {
+    Printer().SetPaperSize(0.42, 0.297);
+    host.PushAction([&] {
+        TForm& f = *ActiveModalForm();
+        f["ed_Scale"].Focus();
+        f["ed_Scale"].Type("2");
+        f["Tisk"].Focus();
+        f["Tisk"].Click();
+        return mrOk;
+    });
+    Print(Desktop(1.6, 1.0));  // 2 x 2 sheets at 1:2, 4 x 4 at 1:1
+    Application().ProcessMessages();
+    EXPECT_EQ(wbtest::PdfPageCount(wbtest::ReadFile(pdf)), 4);
+    EXPECT_FALSE(Logged(Cz("příliš mnoho stránek")));
+    EXPECT_TRUE(Logged(Cz("Ukončen tisk na \"PDF\"")));
+}
+
 TEST_F(PrintTest, CancellingPrintsNothing) {
     host.PushCancel();
     Print(Desktop(0.5, 0.5));

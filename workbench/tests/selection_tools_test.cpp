@@ -1,6 +1,9 @@
 #include "workbench/selection_tools.h"
 
 #include "composition/modelfile.h"
+#include "composition/page_interprets.h"
+#include "composition/pages.h"
+#include "composition/views.h"
 #include "composition/text_blocks.h"
 #include "gravo/gravo.h"
 #include "kernel/class_registry.h"
@@ -75,6 +78,17 @@ protected:
         root->AddAndUpdateRect(areas);
         return root;
     }
+    // A map window showing the element, "Vybírání ploch" chosen in its tools menu.
+    TFormToolManager* ShowWithAreaSelector(TElement* shown) {
+        auto* manager = TFormToolManager::New();
+        mainTool->AddTool(manager);
+        manager->SetInput(shown);
+        manager->DoIt();
+        Application().ProcessMessages();
+        if (TControl* item = manager->GetForm()->Find("TAreaSelector")) item->Click();
+        Application().ProcessMessages();
+        return manager;
+    }
     TElementClass layer = nullptr;
     TAreaElement* a1 = nullptr;
     TAreaElement* a2 = nullptr;
@@ -123,15 +137,8 @@ TEST_F(SelectionTest, AClickOnAMapWindowSelectsTheAreaAndOpensItsAttributes) {
     TRectEntity* root = Model();
     AttachGravoProps(a1, 0)->Table = "SelParcely";
     SetPropStringByName(a1, "KOD", "77");
-    auto* manager = TFormToolManager::New();
-    mainTool->AddTool(manager);
-    manager->SetInput(root);
-    manager->DoIt();
-    Application().ProcessMessages();
+    TFormToolManager* manager = ShowWithAreaSelector(root);
     TStandardImageForm& form = *manager->GetForm();
-    ASSERT_NE(form.Find("TAreaSelector"), nullptr);
-    form.Find("TAreaSelector")->Click();
-    Application().ProcessMessages();
     auto* selector = As<TAreaSelector>(manager->GetActiveTool());
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(selector->GetName(), Cz("Vybírání ploch"));
@@ -185,6 +192,52 @@ TEST_F(SelectionTest, AClickOnAMapWindowSelectsTheAreaAndOpensItsAttributes) {
     Application().ProcessMessages();
     EXPECT_TRUE(AttributeForms().empty());
     Free(follow);
+}
+
+// A page shows the model in a view: the click is taken in the view's model coordinates,
+// the hit area is marked on the window and its properties open.
+TEST_F(SelectionTest, AClickOnAViewOfAPageSelectsInTheViewsModel) {
+    auto* desktop = TDesktop::New();
+    desktop->SetRect(0, 0, 0.3, 0.2);
+    auto* view = TView::New();
+    view->SetRect(0.05, 0.05, 0.25, 0.15);
+    view->SetScale(1000);  // 0.2 of the page shows 200 of the model
+    view->SetModelCenterX(75);
+    view->SetModelCenterY(60);
+    view->SetModel(Model());
+    desktop->AddAndUpdateRect(view);
+    TFormToolManager* manager = ShowWithAreaSelector(desktop);
+    TStandardImageForm& form = *manager->GetForm();
+    auto* selector = As<TAreaSelector>(manager->GetActiveTool());
+    ASSERT_NE(selector, nullptr);
+    selector->ShowProperties = true;
+    TDevice* device = manager->GetDevice();
+    TPixelPoint inA2, outside;
+    {
+        TSavedDeviceState saved(device);
+        ASSERT_TRUE(ProjectView(device, view));
+        inA2 = device->GetProjection()->GetPagePoint(120, 90);
+        outside = device->GetProjection()->GetPagePoint(120, 110);
+    }
+    TRasterImage before;
+    before.Assign(form.Bitmap());
+    form.MouseUp(mbLeft, 0, outside.X, outside.Y);
+    Application().ProcessMessages();
+    EXPECT_EQ(selector->Output, nullptr);
+    form.MouseUp(mbLeft, 0, inA2.X, inA2.Y);
+    Application().ProcessMessages();
+    EXPECT_EQ(selector->Output, a2);
+    int changed = 0;
+    for (int y = inA2.Y - 10; y <= inA2.Y + 10; ++y)
+        for (int x = inA2.X - 10; x <= inA2.X + 10; ++x) changed += form.Bitmap().Pixel(x, y) != before.Pixel(x, y);
+    EXPECT_GT(changed, 20);
+    TObjectPropertyEditor* editor = nullptr;
+    for (int32_t i = 0; i < mainTool->ToolsCount(); ++i)
+        if (auto* e = As<TObjectPropertyEditor>(mainTool->GetTool(i))) editor = e;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetObject(), a2);
+    // The window's projection is its own again.
+    EXPECT_EQ(device->GetPage()->GetClipping(), false);
 }
 
 TEST_F(SelectionTest, EverySelectorTakesOnlyTheLeftButtonAndItsOwnKind) {

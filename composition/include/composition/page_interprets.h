@@ -6,11 +6,38 @@
 #pragma once
 #include <string>
 
+#include "device/device.h"
 #include "interpret/interpret.h"
 #include "pelvar/pelvar.h"
 
 class TDesktop;
 class TView;
+
+// The device's clip and projection as they were, put back when this ends.
+class TSavedDeviceState {
+public:
+    explicit TSavedDeviceState(TDevice* device);
+    ~TSavedDeviceState();
+    TSavedDeviceState(const TSavedDeviceState&) = delete;
+    TSavedDeviceState& operator=(const TSavedDeviceState&) = delete;
+
+private:
+    TDevice* device_;
+    bool clipping_;
+    TPixelRect clip_;
+    bool second_;
+    double angle_;
+    TRectangle region_;
+    T2DPoint centre_;
+    double scale_;
+    double virtualScale_;
+    double rotateX_;
+    double rotateY_;
+};
+
+// Clips the device to the view and gives it the projection the view's model is drawn
+// with; false when the view shows nothing. The caller keeps the device's state to put back.
+bool ProjectView(TDevice* device, TView* view);
 
 // Draws the desktop on the device with a desktop interpret. A device whose projection
 // has no scale yet is first fitted to the desktop.

@@ -11,6 +11,9 @@
 class TElement;
 class TFormToolManager;
 
+// The raster's pixels as an image control shows them.
+TControl::TPixels RasterPixels(TRasterImage& raster);
+
 class TStandardImageForm : public TForm {
 public:
     // Initial size of the window and its image.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "composition/pages.h"
@@ -46,9 +47,13 @@ public:
     // Asks for the next tick in TimerInterval milliseconds, on a loop with a clock.
     void ArmTimerLater();
     TDateTime StartTime = 0;
+    // The settings posted by leaving an edit and not taken yet; taking one clears it.
+    bool Pending(int32_t msg) const { return FPending.count(msg) != 0; }
+    void Taken(int32_t msg) { FPending.erase(msg); }
 
 private:
-    void Post(int32_t msg);
+    void Post(int32_t msg, bool pending = false);
+    std::set<int32_t> FPending;
     void KeepFocus(TControl& edit);
     TPrintDialogTool* FTool;
     TRasterImage FBitmap;
@@ -111,9 +116,12 @@ private:
     void RecomputePreview();
     // After a change of the grid: a refused grid takes the previous values back.
     bool AcceptGrid(double scale, double overlap);
+    // Once "Tisk" is pressed the grid being printed stays as it is.
+    bool Settable() const { return FForm && !FPrinting; }
     TPrnDlg* FForm = nullptr;
     TImageCanvasDevice* FPreviewDevice = nullptr;
     TDevice* FPrintDevice = nullptr;
+    uint64_t FPrintDeviceSerial = 0;
     TDesktop* FSource = nullptr;
     uint64_t FSourceSerial = 0;
     TDesktop* FPreview = nullptr;
@@ -121,6 +129,7 @@ private:
     TPrintPages* FGrid = nullptr;
     bool FMultiPage = false;
     bool FAborted = false;
+    bool FPrinting = false;
 };
 
 // The ini file of the print settings: the main tool's.

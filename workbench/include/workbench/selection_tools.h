@@ -22,6 +22,8 @@ public:
     void SetX(double x);
     void SetY(double y);
     double Tolerance = 0;  // model units
+    // Map windows on a page (views) are not entered: their models have coordinates of their own.
+    bool SkipViews = false;
     // The probe point, made on first use and owned by the pick-uper.
     T2DCoordinate* Probe();
 
@@ -89,6 +91,8 @@ protected:
     virtual const char* ErrorPrefix() { return ""; }
     // The left-button pick shared by the point, line and area selectors.
     void Select(TZarixMessage* message, bool& handled);
+    // The first element of the tree hit at the pixel through the device's projection.
+    TElement* Pick(TElement* tree, int32_t x, int32_t y, bool skipViews);
     // Runs the follow-up tool on the element.
     void FollowUp(TElement* element);
     // The model length of pixels, the projection's.
