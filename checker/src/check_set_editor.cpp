@@ -644,11 +644,12 @@ void TINESetupDialogForm::RenameDir() {
 
 void TINESetupDialogForm::RenameSelectedFolder(const std::string& name) {
     THierarchyTemplate* folder = SelectedFolder();
-    if (folder && !name.empty()) {
+    // The root keeps its name; a folder's name is one name, never a path.
+    if (folder && folder != FTemplate.Get() && IsPlainName(name)) {
         folder->SetName(name);
         SetModified(true);
     }
-    // The lines again (an empty name shows the old one), the folder still selected.
+    // The lines again (a refused name shows the old one), the folder still selected.
     RefreshFolders();
     TControl& tree = (*this)["TreeView"];
     for (size_t i = 0; i < FFolderLines.size(); ++i)

@@ -207,8 +207,9 @@ TEST_F(EditorTest, AnEmptySetOverwritesAFileOfChecksOnlyWhenTheUserSaysSo) {
 }
 
 // Folder names are edited in the tree, also by a line of a terminal or an answers file
-// ("TreeView[node]=name"); picking another folder renames nothing; the check box captions
-// are Windows-1250 like every text.
+// ("TreeView[node]=name"); picking another folder renames nothing; the root keeps its name
+// and a folder's name is one plain name; the check box captions are Windows-1250 like every
+// text.
 TEST_F(EditorTest, FoldersAreRenamedByEditingTheTreeLine) {
     Edit([&](TINESetupDialogForm& form) {
         EXPECT_EQ(form["cb_DontInterpretModels"].Caption, Cz("Bez nastavení"));
@@ -221,11 +222,12 @@ TEST_F(EditorTest, FoldersAreRenamedByEditingTheTreeLine) {
         form["TreeView"].Pick("Data2");  // the new folder keeps its name
         EXPECT_TRUE(SetControlByLine(form, "TreeView[Data2]", "Data", error)) << error;
         EXPECT_TRUE(SetControlByLine(form, "TreeView[1]", "koren", error)) << error;
-        EXPECT_TRUE(SetControlByLine(form, "TreeView[Data]", "", error)) << error;  // an empty name is no name
-        EXPECT_EQ(form["TreeView"].Items, (std::vector<std::string>{"koren", "  Data", Cz("  Nová složka")}));
+        for (const char* name : {"", "a/b", "a\\b", "..", ".", "a\tb"})
+            EXPECT_TRUE(SetControlByLine(form, "TreeView[Data]", name, error)) << error;
+        EXPECT_EQ(form["TreeView"].Items, (std::vector<std::string>{"root", "  Data", Cz("  Nová složka")}));
         form["SortTV"].SetChecked(true);
         EXPECT_TRUE(SetControlByLine(form, "TreeView[Data]", "Zaloha", error)) << error;
-        EXPECT_EQ(form["TreeView"].Items, (std::vector<std::string>{"koren", Cz("  Nová složka"), "  Zaloha"}));
+        EXPECT_EQ(form["TreeView"].Items, (std::vector<std::string>{"root", Cz("  Nová složka"), "  Zaloha"}));
         EXPECT_EQ(form["TreeView"].ItemIndex, 2);
         EXPECT_EQ(form.SelectedFolder()->GetName(), "Zaloha");
         EXPECT_TRUE(form.Modified());

@@ -22,9 +22,10 @@ constexpr double kMaxPieces = 4096;
 // The count is checked by FitsPieces before it is converted.
 double Pieces(double length, double step) { return std::ceil(length / step); }
 
-// Whether nx x ny pieces are a count the tools make: finite and at most kMaxPieces.
+// Whether nx x ny pieces are a count the tools make: at least one each way, at most
+// kMaxPieces in all.
 bool FitsPieces(double nx, double ny) {
-    return std::isfinite(nx) && std::isfinite(ny) && nx >= 0 && ny >= 0 && nx * ny <= kMaxPieces;
+    return nx >= 1 && ny >= 1 && nx <= kMaxPieces && ny <= kMaxPieces && nx * ny <= kMaxPieces;
 }
 
 bool AllFinite(std::initializer_list<double> values) {
@@ -95,6 +96,10 @@ void TTileTemplate::DoIt() {
         return;
     }
     const double columns = Pieces(source->GetWidth(), TileX), rows = Pieces(source->GetHeight(), TileY);
+    if (columns < 1 || rows < 1) {
+        Refuse(this, "Tile - the view's width and height must be above 0");
+        return;
+    }
     if (!FitsPieces(columns, rows)) {
         Refuse(this, TooMany("Tile", columns, rows));
         return;
@@ -215,6 +220,10 @@ void TMultiPageDesktopCreator::DoIt() {
         return;
     }
     const double columns = Pieces(source->GetWidth() + Overlap, pw), rows = Pieces(source->GetHeight() + Overlap, ph);
+    if (columns < 1 || rows < 1) {
+        Refuse(this, "Multipage - the source view's width and height must be above 0");
+        return;
+    }
     if (!FitsPieces(columns, rows)) {
         Refuse(this, TooMany("Multipage", columns, rows));
         return;

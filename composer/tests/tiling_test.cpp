@@ -260,20 +260,23 @@ TEST_F(TilingTest, MultiPageProblemsAreNotes) {
 TEST_F(TilingTest, AbsurdSizesAreRefusedBeforeAnyViewIsMade) {
     const double nan = std::nan(""), inf = HUGE_VAL;
     const std::string positive = "Tile - TileX and TileY must be above 0";
+    const std::string empty = "Tile - the view's width and height must be above 0";
     struct Case {
-        double tile, margin;
+        double tile, margin, height;
         std::string note;
     } tiles[] = {
-        {1e-4, 0, "Tile - too many pieces: "},
-        {nan, 0, positive},
-        {inf, 0, positive},
-        {0, 0, positive},
-        {0.1, nan, "Tile - dX, dy, Margin and the view's size must be numbers"},
+        {1e-4, 0, 0.1, "Tile - too many pieces: "},
+        {nan, 0, 0.1, positive},
+        {inf, 0, 0.1, positive},
+        {0, 0, 0.1, positive},
+        {0.1, nan, 0.1, "Tile - dX, dy, Margin and the view's size must be numbers"},
+        {1e-300, 0, 0, empty},
+        {0.1, 0, -0.1, empty},
     };
     for (const Case& c : tiles) {
         holder->Notes.clear();
         ClearErrorShown();
-        TDesktop* d = Source(0.25, 0.1);
+        TDesktop* d = Source(0.25, c.height);
         auto* tile = Tool<TTileTemplate>();
         tile->TileX = tile->TileY = c.tile;
         tile->Margin = c.margin;
@@ -285,6 +288,7 @@ TEST_F(TilingTest, AbsurdSizesAreRefusedBeforeAnyViewIsMade) {
         EXPECT_TRUE(ErrorShown()) << c.tile;
         EXPECT_EQ(d->GetClassCount(TView::StaticClass()), 1) << c.tile;
         EXPECT_NEAR(FindView(d, "SRC")->GetWidth(), 0.25, 1e-12) << c.tile;
+        EXPECT_EQ(d->GetWidth(), 1) << c.tile;
         Free(d);
     }
     TDesktop* d = Source(0.5, 0.3);
@@ -299,6 +303,7 @@ TEST_F(TilingTest, AbsurdSizesAreRefusedBeforeAnyViewIsMade) {
         {nan, 0.5, "Multipage - Overlap, Space and the sizes of the views must be numbers"},
         {0, inf, "Multipage - Overlap, Space and the sizes of the views must be numbers"},
         {0.1999, 0.5, "Multipage - too many pieces: "},
+        {0, 0, "Multipage - the source view's width and height must be above 0"},
     };
     for (const PageCase& c : pages) {
         holder->Notes.clear();

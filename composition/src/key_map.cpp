@@ -215,6 +215,13 @@ void TGuide::Save(TWriter& writer) {
     SaveElement(HeldUserMapSpaces(), writer);
 }
 
+void TGuide::UnplacedParts(std::vector<std::pair<TElement*, uint64_t>>& parts) {
+    inherited::UnplacedParts(parts);
+    if (!HeldVectors() && AwaitsLinking(FVectors, FVectorsSerial)) parts.emplace_back(FVectors, FVectorsSerial);
+    if (!HeldUserMapSpaces() && AwaitsLinking(FUserMapSpaces, FUserMapSpacesSerial))
+        parts.emplace_back(FUserMapSpaces, FUserMapSpacesSerial);
+}
+
 // ---- TSelectGuide, TInvertGuide ------------------------------------------------------------
 
 bool TSelectGuide::QGoInside(TElement* element) { return element && element->Is<TEntity>(); }

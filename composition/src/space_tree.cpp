@@ -1,5 +1,7 @@
 #include "composition/space_tree.h"
 
+#include <unordered_set>
+
 #include "kernel/class_registry.h"
 
 #include "held_children.h"
@@ -155,6 +157,29 @@ void TSpaceTree::Load(TReader& reader, TEntity* dictionary) {
 void TSpaceTree::Save(TWriter& writer) {
     inherited::Save(writer);
     writer.WriteInteger(GetMatrix()->ID);
+}
+
+void TSpaceTree::UnplacedParts(std::vector<std::pair<TElement*, uint64_t>>& parts) {
+    if (!HeldMatrix() && AwaitsLinking(FMatrix, FMatrixSerial)) parts.emplace_back(FMatrix, FMatrixSerial);
+}
+
+std::vector<std::pair<TElement*, uint64_t>> UnplacedParts(TElement* root) {
+    std::vector<std::pair<TElement*, uint64_t>> parts;
+    std::unordered_set<TElement*> seen;
+    std::vector<TElement*> stack{root};
+    while (!stack.empty()) {
+        TElement* e = stack.back();
+        stack.pop_back();
+        if (!e || !seen.insert(e).second) continue;
+        if (auto* tree = As<TSpaceTree>(e)) {
+            size_t before = parts.size();
+            tree->UnplacedParts(parts);
+            for (size_t i = before; i < parts.size(); ++i) stack.push_back(parts[i].first);
+        }
+        if (auto* entity = As<TEntity>(e))
+            for (int32_t i = 0; i < entity->ElementsCount(); ++i) stack.push_back(entity->Get(i));
+    }
+    return parts;
 }
 
 TRectEntity* FindSheetAtDepth(TSpaceTree* tree, int32_t depth, double x, double y) {

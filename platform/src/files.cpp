@@ -167,6 +167,12 @@ bool StatFollow(const std::string& os, struct stat& st) {
 
 bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
 
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return IsPathDelimiter(c) || static_cast<unsigned char>(c) < ' '; });
+}
+
 std::string FromOsName(const std::string& osName) {
     bool ascii;
     if (!ValidUtf8(osName, ascii) || ascii) return osName;

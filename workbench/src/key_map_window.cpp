@@ -98,6 +98,14 @@ TGuide* ReadKeyMapFile(const std::string& path, std::string& error) {
         if (error.empty()) error = path;
         return nullptr;
     }
+    // A file that names parts it does not place is damaged: saved again, it would lose them.
+    if (auto unplaced = UnplacedParts(guide); !unplaced.empty()) {
+        for (auto [part, serial] : unplaced)
+            if (IsLive(part, serial)) Free(part);
+        Free(guide);
+        error = Cz("Soubor průvodce ") + path + Cz(" je patrně poškozen");
+        return nullptr;
+    }
     if (TElement* marker = guide->FindElementClass(TSelectedElement::StaticClass())) guide->FreeElement(marker);
     guide->EnsureStructure();
     return guide;
@@ -328,6 +336,7 @@ void TGuideFormTool::Create() {
             SetGuide(guide);
         } else {
             ShowErrorMessage(Cz("Soubor průvodce byl patrně poškozen, bude vytvořen nový .. "));
+            FKeepFile = true;
             PostMsg(guide_msg::NewGuideManual, this, nullptr, false);
         }
     } else {
@@ -361,7 +370,7 @@ void TGuideFormTool::Create() {
 void TGuideFormTool::Destroy() {
     delete FUMSForm;
     FUMSForm = nullptr;
-    SaveGuide();
+    if (!FKeepFile) SaveGuide();
     inherited::Destroy();
 }
 
@@ -545,6 +554,7 @@ void TGuideFormTool::Apply() {
     FNormal = true;
     ShowApplyPanel(false);
     PostMsg(tm_ResizeView, this, nullptr, false);
+    FKeepFile = false;
     SaveGuide();
     PostToMain(guide_msg::Finished);
 }

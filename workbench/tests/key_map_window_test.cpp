@@ -161,6 +161,16 @@ TEST_F(KeyMapWindowTest, WithoutAKeyMapFileANewOneIsBuiltAndCancelOrApplyEndsIt)
     EXPECT_EQ(tool->GetBackupGuide(), nullptr);
 }
 
+// The key map's file with the key map's own list of children emptied: the file still names
+// its matrix, vector drawing and user map spaces but places none of them. The key map's
+// record ends the file: children count, "(", one small number per child, ")", then ")".
+std::string WithoutChildren(const std::string& bytes, int32_t children) {
+    size_t open = bytes.size() - 3 - 2 * static_cast<size_t>(children);
+    EXPECT_EQ(bytes.substr(open - 2, 3), std::string("\x02\x01\x01", 3));
+    return bytes.substr(0, open - 2) + std::string("\x02\x00\x00", 3);
+}
+
+// A broken file is named and left as it is until a new key map is applied.
 TEST_F(KeyMapWindowTest, ABrokenOrForeignKeyMapFileGivesAMessageAndANewKeyMap) {
     TRectEntity* foreign = TRectEntity::New();
     foreign->SetRect(0, 0, 10, 10);
@@ -172,11 +182,12 @@ TEST_F(KeyMapWindowTest, ABrokenOrForeignKeyMapFileGivesAMessageAndANewKeyMap) {
     std::string foreignBytes = wbtest::ReadFile(dir + "foreign.zrx");
     TGuide* g = NewGuide();
     SaveGuideFile(g);
+    const int32_t children = g->ElementsCount();
     Free(g);
     std::string guideBytes = wbtest::ReadFile(dir + "ini/Guide.ZRX");
     for (const std::string& bytes :
          {std::string("ZRX0garbage"), std::string("TPF0\x01\x02", 6), guideBytes.substr(0, guideBytes.size() / 2),
-          foreignBytes, std::string()}) {
+          foreignBytes, std::string(), WithoutChildren(guideBytes, children)}) {
         SCOPED_TRACE(bytes.size());
         std::ofstream(dir + "ini/Guide.ZRX", std::ios::binary | std::ios::trunc) << bytes;
         ClearHostLog();
@@ -189,7 +200,15 @@ TEST_F(KeyMapWindowTest, ABrokenOrForeignKeyMapFileGivesAMessageAndANewKeyMap) {
         Free(tool);
         tool = nullptr;
         Application().ProcessMessages();
+        EXPECT_EQ(wbtest::ReadFile(dir + "ini/Guide.ZRX"), bytes);
     }
+    OpenAsIs();
+    tool->PostMsg(guide_msg::Apply, tool, nullptr, false);
+    Application().ProcessMessages();
+    std::string error;
+    TGuide* applied = ReadKeyMapFile(dir + "ini/Guide.ZRX", error);
+    EXPECT_NE(applied, nullptr) << error;
+    Free(applied);
 }
 
 TEST_F(KeyMapWindowTest, OpeningAnotherModelKeepsTheKeyMap) {

@@ -104,6 +104,8 @@ public:
     // spaces as nested elements.
     void Load(TReader& reader, TEntity* dictionary) override;
     void Save(TWriter& writer) override;
+    // The matrix, vector drawing and user map spaces a file set and did not place.
+    void UnplacedParts(std::vector<std::pair<TElement*, uint64_t>>& parts) override;
 
 private:
     TVectors* HeldVectors();

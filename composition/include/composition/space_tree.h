@@ -3,6 +3,8 @@
 // column. The index is part of the element tree and is stored with it.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "pelvar/pelvar.h"
 
@@ -54,6 +56,10 @@ public:
     void Load(TReader& reader, TEntity* dictionary) override;
     void Save(TWriter& writer) override;
 
+    // The parts a model file set (here the matrix) that never became children, each with
+    // its serial number: a file that names a part without placing it is damaged.
+    virtual void UnplacedParts(std::vector<std::pair<TElement*, uint64_t>>& parts);
+
 protected:
     TSpaceMatrix* HeldMatrix();
     TSpaceMatrix* FMatrix = nullptr;
@@ -63,5 +69,9 @@ protected:
 // The sheet holding the point the given number of levels below the tree (the tree itself
 // for depth 0); nil when the point is outside the tree or a level has no such sheet.
 TRectEntity* FindSheetAtDepth(TSpaceTree* tree, int32_t depth, double x, double y);
+
+// The unplaced parts of every space tree under the root (the root and the parts included),
+// each with its serial number; none in a tree read whole.
+std::vector<std::pair<TElement*, uint64_t>> UnplacedParts(TElement* root);
 
 void RegisterSpaceTreeUnit();

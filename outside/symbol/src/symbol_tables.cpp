@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "kernel/class_registry.h"
 #include "kernel/tools.h"
 #include "platform/classes.h"
+#include "platform/host.h"
 #include "platform/sysutils.h"
 #include "symbol/symbol.h"
 
@@ -147,6 +149,30 @@ void TSymbolTable::LoadLines(const TStringList& lines, const std::string& fileNa
 }
 
 bool TSymbolTable::ReadLine(const std::vector<std::string>&, std::string&) { return false; }
+
+bool LoadSymbolFile(TSymbolTable* table, const std::string& path, TDevice* device) {
+    // The files that could not be read since they were last read: each is reported once,
+    // not at every drawing.
+    static std::set<std::string> unread;
+    std::string reason;
+    try {
+        table->LoadFromFile(path);
+        table->SetDevice(device);
+        unread.erase(path);
+        return true;
+    } catch (const Exception& e) {
+        reason = e.Message();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (unread.insert(path).second) {
+        TZarixTextMessage* m = TZarixTextMessage::CreateMessage(tm_TextNote, nullptr, nullptr, nullptr, false);
+        m->SetMessageText(Cz("Tabulka symbolů ") + path + Cz(" nenačtena: ") + reason);
+        m->Post();
+        NoteErrorShown();
+    }
+    return false;
+}
 
 bool TSymbolTable::ReadCommonLine(const std::vector<std::string>& words, std::string& error) {
     if (words[0] != "LAYER") return false;

@@ -104,7 +104,20 @@ TEST_F(Symbols, TablesReadFilesAndLayerCodes) {
     EXPECT_EQ(t->LayerCode("CESTY"), 0);
     EXPECT_EQ(t->GetDevice(), dev);
     Free(t);
+    // No file is a map without symbols; a file that cannot be read is named, once while
+    // it stays so, and counts as an error.
+    ClearErrorShown();
     EXPECT_EQ(LoadSymbolTable<TPointSymbols>(dir + "/missing.txt", dev), nullptr);
+    EXPECT_FALSE(ErrorShown());
+    ASSERT_TRUE(CreateDir(dir + "/Srafy.txt"));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(LoadSymbolTable<TAreaSymbols>(dir + "\\Srafy.txt", dev), nullptr);
+    EXPECT_TRUE(ErrorShown());
+    std::vector<std::string> notes;
+    ForEachQueued([&](TMsg& m) {
+        if (auto* text = As<TZarixTextMessage>(ElementMessageOf(m.message, m.lParam))) notes.push_back(text->GetMessageText());
+    });
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].rfind(Cz("Tabulka symbolů ") + dir + Cz("\\Srafy.txt nenačtena: "), 0), 0u) << notes[0];
 }
 
 TEST_F(Symbols, LineSymbolsOffsetAndDash) {

@@ -101,13 +101,15 @@ private:
     uint64_t FBackupSerial = 0;
     bool FNormal = true;
     bool FAuto = false;
+    // "Guide.ZRX" was damaged at start: it is replaced only by a key map the user applies.
+    bool FKeepFile = false;
     TF_UMSedForm* FUMSForm = nullptr;  // owned
     std::string FOpenFolder, FOpenName;
     std::string FViewWritten;
 };
 
-// A key map from a model file; nil and the reason when the file cannot be read or holds
-// no key map.
+// A key map from a model file; nil and the reason when the file cannot be read, holds no
+// key map, or names parts of it that it does not place (a damaged file).
 TGuide* ReadKeyMapFile(const std::string& path, std::string& error);
 // The selection of a "Select.ZRX" file: an entity holding only map spaces; nil and the
 // reason when the file cannot be read or holds anything else. The caller frees it.

@@ -195,20 +195,20 @@ protected:
     bool ReadLine(const std::vector<std::string>& words, std::string& error) override;
 };
 
-// A new table of the kind read from the file and bound to the device; nil when the file
-// does not exist or cannot be read.
+// Reads the file into the table and binds the table to the device. False when that fails:
+// the failure is reported as a text message (8) naming the file and counts as an error
+// shown, once until the file is read again.
+bool LoadSymbolFile(TSymbolTable* table, const std::string& path, TDevice* device);
+
+// A new table of the kind read from the file and bound to the device; nil when there is no
+// such file (a map without symbols) or it cannot be read (reported by LoadSymbolFile).
 template <class T>
 T* LoadSymbolTable(const std::string& path, TDevice* device) {
-    if (!FileExists(path)) return nullptr;
+    if (!FileExists(path) && !DirectoryExists(path)) return nullptr;
     T* table = T::New();
-    try {
-        table->LoadFromFile(path);
-        table->SetDevice(device);
-    } catch (...) {
-        Free(table);
-        return nullptr;
-    }
-    return table;
+    if (LoadSymbolFile(table, path, device)) return table;
+    Free(table);
+    return nullptr;
 }
 
 // The parts of an element's vertices, one vector each (the rings of an area).
