@@ -193,8 +193,10 @@ TEST_F(Wendrik, ComparatorFlatPartingsAndLongStretches) {
         {"crossing at 3 degrees", {{0, 0}, {4000, 0}}, {ray({2000, 0}, 183, 2000), ray({2000, 0}, 3, 2000)}, false},
         {"through an interior vertex at 3 degrees", {{0, 0}, {2000, 0}, {4000, 0}},
          {ray({2000, 0}, 183, 2000), {2000, 0}, ray({2000, 0}, 3, 2000)}, false},
-        {"3 m shared, then leaving at 40 degrees", {{0, 0}, {2000, 0}}, {{1000, 0}, {1003, 0}, ray({1003, 0}, 40, 1000)},
-         true},
+        {"crossing at 45 degrees, ending 0.58 m past it", {{0, 0}, {2000, 0}},
+         {ray({1000, 0}, 225, 1000), ray({1000, 0}, 45, 0.58)}, false},
+        {"3 m shared, then leaving at 40 degrees", {{0, 0}, {2000, 0}},
+         {{1000, 0}, {1003, 0}, ray({1003, 0}, 40, 1000)}, true},
     };
     for (double scale : {1.0, 1000.0})
         for (double turn : {0.0, 123.4})
@@ -202,7 +204,8 @@ TEST_F(Wendrik, ComparatorFlatPartingsAndLongStretches) {
                 for (bool reverse : {false, true})
                     for (const Case& c : cases) {
                         SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale << ", turned by " << turn
-                                                        << (mirror ? ", mirrored" : "") << (reverse ? ", reversed" : ""));
+                                                        << (mirror ? ", mirrored" : "")
+                                                        << (reverse ? ", reversed" : ""));
                         double a = turn * std::numbers::pi / 180;
                         auto placed = [&](Points p) {
                             for (T2DPoint& q : p) {
