@@ -1,6 +1,7 @@
 // The line tree, its walker and the comparison of a line with earlier lines.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "wendrik/wendrik.h"
 
@@ -161,15 +162,21 @@ bool CrossingOn(const T2DPoint& p0, const T2DPoint& p1, const T2DPoint& q0, cons
 
 // The distance from the compared line to an earlier line along a stretch within the
 // tolerance of it, and the part of the stretch where the two run together. From an end
-// where the lines part (at a junction, a crossing, the end of the earlier line) the
-// distance falls towards the point where they meet, whatever their angle; that part is
-// walked off while the distance falls. Every local minimum of the distance lies at a
-// vertex, at the foot of a vertex of the other line or at a crossing (the marks), so the
-// walk stops at marks; the shorter steps between marks only catch a rise between two.
+// where the lines part (at a junction, a crossing, the end of either line) the distance
+// falls towards the point where they meet: lines parting at angle a stay within
+// the tolerance d of each other for d / sin(a) there. That wedge is walked off while the
+// distance falls, for at most the wedge of the flattest parting (2 degrees): a line that
+// runs on beside another for longer is drawn twice whatever its angle. Every local
+// minimum of the distance lies at a vertex, at the foot of a vertex of the other line or
+// at a crossing (the marks), so the walk stops at marks; the shorter steps between marks
+// only catch a rise between two.
 class DistanceProfile {
 public:
     DistanceProfile(const std::vector<Segment>& line, double tolerance, double magnitude)
-        : line_(line), tolerance_(tolerance), eps_(tolerance * 1e-9 + magnitude * 1e-13) {}
+        : line_(line),
+          tolerance_(tolerance),
+          wedge_(tolerance / std::sin(2 * std::numbers::pi / 180)),
+          eps_(tolerance * 1e-9 + magnitude * 1e-13) {}
 
     void Clear() {
         near_.clear();
@@ -186,10 +193,10 @@ public:
     // The length of the stretch [from, to] along which the lines run together.
     double Together(double from, double to) {
         if (!ready_) Ready();
-        double step = std::max(tolerance_ / 4, (to - from) / 256);
+        double step = tolerance_ / 4;
         if (!(step > 0)) return to - from;
-        double end = LineEnd(to) ? to : Walk(to, from, -1, step);
-        double start = LineEnd(from) ? from : Walk(from, end, 1, step);
+        double end = Walk(to, from, -1, step);
+        double start = Walk(from, end, 1, step);
         return std::max(end - start, 0.0);
     }
 
@@ -223,22 +230,10 @@ private:
         return best;
     }
 
-    // Whether the abscissa is an end of the line or of one of its parts.
-    bool LineEnd(double x) const {
-        double eps = (line_.back().From + line_.back().Length) * 1e-12;
-        for (size_t i = 0; i < line_.size(); ++i) {
-            const Segment& s = line_[i];
-            bool startsPart = i == 0 || !(line_[i - 1].B == s.A);
-            bool endsPart = i + 1 == line_.size() || !(line_[i + 1].A == s.B);
-            if ((startsPart && std::fabs(x - s.From) <= eps) || (endsPart && std::fabs(x - s.From - s.Length) <= eps))
-                return true;
-        }
-        return false;
-    }
-
-    // From an end towards limit (direction +1 or -1) while the distance falls; the
-    // abscissa where it stops.
+    // From an end towards limit (direction +1 or -1) while the distance falls, no further
+    // than the wedge; the abscissa where it stops.
     double Walk(double at, double limit, int direction, double step) const {
+        limit = direction > 0 ? std::min(limit, at + wedge_) : std::max(limit, at - wedge_);
         double d = DistanceAt(at);
         double minStep = step / 16;
         while (d > eps_ && direction * (limit - at) > 0) {
@@ -261,7 +256,7 @@ private:
     }
 
     const std::vector<Segment>& line_;
-    double tolerance_, eps_;
+    double tolerance_, wedge_, eps_;
     std::vector<Near> near_;
     std::vector<double> marks_;
     bool ready_ = false;

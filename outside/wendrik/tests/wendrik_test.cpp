@@ -3,6 +3,7 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -158,6 +159,75 @@ TEST_F(Wendrik, ComparatorPartingLinesAndSharedStretches) {
                 EXPECT_EQ(result->Changed, c.changed);
                 EXPECT_EQ(result->Pieces.front().Line != line, c.firstIsEarlier);
             }
+}
+
+// Roads kilometres long lying within the tolerance (0.5 m) of an earlier road are laid over
+// it whatever their angle under 2 degrees and whichever way the distance runs; roads that
+// meet or cross and part at 3 degrees or more are not; a short stretch shared exactly is.
+// Turned, mirrored, either way along, in metres and in millimetres.
+TEST_F(Wendrik, ComparatorFlatPartingsAndLongStretches) {
+    using Points = std::vector<T2DPoint>;
+    auto ray = [](T2DPoint from, double degrees, double length) {
+        double a = degrees * std::numbers::pi / 180;
+        return T2DPoint{from.X + length * std::cos(a), from.Y + length * std::sin(a)};
+    };
+    struct Case {
+        const char* name;
+        Points earlier, line;
+        bool changed;
+    };
+    const double t = std::tan(0.01 * std::numbers::pi / 180);
+    const Case cases[] = {
+        {"copy turned by 0.03 degrees about its middle, 1 km longer at both ends", {{0, 0}, {2000, 0}, {4000, 0}},
+         {ray({2000, 0}, 180.03, 3000), ray({2000, 0}, 0.03, 3000)}, true},
+        {"copy drifting from 0.45 m to 0 m onto the end node, 500 m longer at the other end", {{0, 0}, {2000, 0}},
+         {{2000, 0}, {0, 0.45}, {-500, 0.5625}}, true},
+        {"leaving the end node at 0.01 degrees", {{0, 0}, {4000, 0}}, {{4000, 0}, ray({4000, 0}, 179.99, 4000)}, true},
+        {"through an interior vertex at 0.01 degrees", {{0, 0}, {3000, 0}, {6000, 0}},
+         {{0, -3000 * t}, {6000, 3000 * t}}, true},
+        {"through a bend's vertex at 0.01 degrees", {{0, 0}, {3000, 0}, {4000, 1000}},
+         {{0, -3000 * t}, {6000, 3000 * t}}, true},
+        {"copy shifted 0.3 m, 500 m longer at both ends", {{0, 0}, {2000, 0}}, {{-500, 0.3}, {2500, 0.3}}, true},
+        {"leaving one node at 29 degrees", {{0, 0}, {2000, 0}}, {{0, 0}, ray({0, 0}, 29, 2000)}, false},
+        {"leaving one node at 3 degrees", {{0, 0}, {2000, 0}}, {{0, 0}, ray({0, 0}, 3, 2000)}, false},
+        {"crossing at 3 degrees", {{0, 0}, {4000, 0}}, {ray({2000, 0}, 183, 2000), ray({2000, 0}, 3, 2000)}, false},
+        {"through an interior vertex at 3 degrees", {{0, 0}, {2000, 0}, {4000, 0}},
+         {ray({2000, 0}, 183, 2000), {2000, 0}, ray({2000, 0}, 3, 2000)}, false},
+        {"crossing at 45 degrees, ending 0.58 m past it", {{0, 0}, {2000, 0}},
+         {ray({1000, 0}, 225, 1000), ray({1000, 0}, 45, 0.58)}, false},
+        {"3 m shared, then leaving at 40 degrees", {{0, 0}, {2000, 0}},
+         {{1000, 0}, {1003, 0}, ray({1003, 0}, 40, 1000)}, true},
+    };
+    for (double scale : {1.0, 1000.0})
+        for (double turn : {0.0, 123.4})
+            for (bool mirror : {false, true})
+                for (bool reverse : {false, true})
+                    for (const Case& c : cases) {
+                        SCOPED_TRACE(testing::Message() << c.name << ", scale " << scale << ", turned by " << turn
+                                                        << (mirror ? ", mirrored" : "")
+                                                        << (reverse ? ", reversed" : ""));
+                        double a = turn * std::numbers::pi / 180;
+                        auto placed = [&](Points p) {
+                            for (T2DPoint& q : p) {
+                                double y = mirror ? -q.Y : q.Y;
+                                q = {(q.X * std::cos(a) - y * std::sin(a) - 462367.5) * scale,
+                                     (q.X * std::sin(a) + y * std::cos(a) - 1085252.25) * scale};
+                            }
+                            return p;
+                        };
+                        Points line = placed(c.line);
+                        if (reverse) std::reverse(line.begin(), line.end());
+                        Owned<TQTreeTopLin> tree(TQTreeTopLin::New());
+                        tree->AddSpaceEntity(Line(placed(c.earlier)));
+                        Owned<TLinComparator> cmp(TLinComparator::New());
+                        cmp->QTree = tree;
+                        cmp->Tolerance = 0.5 * scale;
+                        cmp->SetInput(Line(line));
+                        cmp->DoIt();
+                        Owned<TLinesAbscEntity> result(As<TLinesAbscEntity>(cmp->Output));
+                        ASSERT_NE(result.p, nullptr);
+                        EXPECT_EQ(result->Changed, c.changed);
+                    }
 }
 
 TEST_F(Wendrik, ComparatorAbscissasCoverTheLine) {
