@@ -173,6 +173,8 @@ void TMSTemplateGenerator::ReadSection(const std::string& section, TDesktop*& de
         ReadNested(element, desktop);
         return;
     }
+    // Only what the writer writes is read; anything else (a device, a file) is refused.
+    if (!IsWrittenClass(element)) throw Exception(Cz("Chyba v načítání elementu ") + section);
     if (auto* view = As<TView>(element)) ReadView(view);
     else ReadProperties(element);
     if (auto* rect = As<TRectEntity>(element)) {
@@ -187,6 +189,7 @@ void TMSTemplateGenerator::DoIt() {
     // Only a plain file is a template (a device or a pipe would never end).
     std::error_code ec;
     if (FTemplatePath.empty() || !std::filesystem::is_regular_file(MapPath(FTemplatePath), ec)) return;
+    ModelFileReading readingModel;
     bool ok = false;
     auto reader = std::make_unique<TCteniParametru>(FTemplatePath, ok);
     if (!ok) return;

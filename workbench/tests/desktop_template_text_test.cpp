@@ -287,6 +287,19 @@ TEST_F(DesktopTemplateTest, ErrorBoxes) {
     }
 }
 
+TEST_F(DesktopTemplateTest, ReadingLeavesTheFileSystemAloneAndRefusesWhatIsNotDrawn) {
+    tpltest::WriteFile(Path("keep.txt"), "kept");
+    std::string path = Lines("hostile.msd", {"[TDesktop]", "END", "[TTextFileDevice]", "FileName=" + Path("keep.txt"),
+                                             "END", "[TText]", "NAME=After", "END"});
+    TDesktop* d = Read(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ReadFile(Path("keep.txt")), "kept");
+    EXPECT_EQ(HostLog(), (std::vector<std::string>{Cz("Chyba v načítání elementu TTEXTFILEDEVICE")}));
+    ASSERT_EQ(d->ElementsCount(), 1);
+    EXPECT_EQ(d->Get(0)->GetName(), "After");
+    Free(d);
+}
+
 bool FileIsReadOnly(const std::string& path) {
     auto perms = std::filesystem::status(path).permissions();
     return (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
