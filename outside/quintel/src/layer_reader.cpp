@@ -137,10 +137,11 @@ std::string LastGdalError(const char* fallback) {
     return (m && *m) ? ToCp1250()(m, lossy) : Cz(fallback);
 }
 
-// Whether GDAL may open the path: a regular file, a folder, one of GDAL's virtual paths or
-// a name that is no file (a connection string). A pipe or a device would block for good.
+// Whether GDAL may open the path: a regular file, a folder, one of GDAL's virtual paths
+// other than standard input, or a name that is no file (a connection string). A pipe or a
+// device would block for good.
 bool OpenablePath(const std::string& path) {
-    if (path.rfind("/vsi", 0) == 0) return true;
+    if (path.rfind("/vsi", 0) == 0) return path.rfind("/vsistdin", 0) != 0;  // standard input waits too
     struct stat st {};
     return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }

@@ -248,15 +248,17 @@ TEST_F(LayerReading, OnlyFilesAndFoldersOpenAndEachSourceIsTriedOnce) {
     std::ofstream(dir_.Path() + "/zniceny.gpkg") << "SQLite format 3" << std::string(500, '\x01');
     int tried = LayerSourcesOpened();
     Owned<TRectEntity> model(
-        Load({"A=roura.gpkg", "B=/dev/null", "C=zniceny.gpkg|a", "D=zniceny.gpkg|b", "E=data.gpkg|mista"}));
+        Load({"A=roura.gpkg", "B=/dev/null", "F=/vsistdin/", "C=zniceny.gpkg|a", "D=zniceny.gpkg|b",
+              "E=data.gpkg|mista"}));
     EXPECT_EQ(LayerSourcesOpened() - tried, 2);
     ASSERT_NE(model.p, nullptr);
     EXPECT_EQ(model->ElementsCount(), 1);
     for (const std::string& said : {"Vrstva A nenačtena: soubor " + dir_.Path() + "/roura.gpkg",
-                                    std::string("Vrstva B nenačtena: soubor /dev/null")})
+                                    std::string("Vrstva B nenačtena: soubor /dev/null"),
+                                    std::string("Vrstva F nenačtena: soubor /vsistdin/")})
         EXPECT_TRUE(Said(Cz(said + " nelze číst: není to soubor ani složka"))) << said;
-    ASSERT_EQ(messages_.size(), 4u);
-    EXPECT_EQ(messages_[2].substr(8), messages_[3].substr(8));  // the same reason for C and D
+    ASSERT_EQ(messages_.size(), 5u);
+    EXPECT_EQ(messages_[3].substr(8), messages_[4].substr(8));  // the same reason for C and D
 }
 
 // A feature with a coordinate outside the sane range is skipped whole with a message
