@@ -47,16 +47,22 @@ TDesktop* Read(const std::string& path) {
     return d;
 }
 
-// The text written for the desktop ("" for none); the desktop is freed.
+// The text written for the desktop ("" for none, or for a text the writer refuses); the
+// desktop is freed.
 std::string WriteAndFree(TDesktop* d, const std::string& path) {
     if (!d) return {};
     TDeskTopSaveToText* w = TDeskTopSaveToText::New();
     w->MSDFileName = path;
     w->SetInput(d);
-    w->DoIt();
+    bool written = true;
+    try {
+        w->DoIt();
+    } catch (const Exception&) {
+        written = false;
+    }
     Free(w);
     Free(d);
-    return fuzz::ReadBytes(path);
+    return written ? fuzz::ReadBytes(path) : std::string();
 }
 
 }  // namespace

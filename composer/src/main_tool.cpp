@@ -6,6 +6,7 @@
 #include "composition/pages.h"
 #include "kernel/class_registry.h"
 #include "kernel/element_holder.h"
+#include "kernel/file_elements.h"
 #include "kernel/file_routines.h"
 #include "kernel/property_access.h"
 #include "kernel/real_ini_file.h"
@@ -58,9 +59,14 @@ void TOptions::SetServiceDirectory(const std::string& value) {
     PathOfLibraries = result;
 }
 
-std::string TOptions::GetPaletteFile() const { return ::GetPaletteFile(); }
+std::string TOptions::GetPaletteFile() const { return FPaletteNamed ? FPaletteFile : ::GetPaletteFile(); }
 
-void TOptions::SetPaletteFile(const std::string& value) { ::SetPaletteFile(value); }
+void TOptions::SetPaletteFile(const std::string& value) {
+    // Options a model holds name a palette; the palette in use stays.
+    FPaletteNamed = ModelFileReading::Active();
+    if (FPaletteNamed) FPaletteFile = value;
+    else ::SetPaletteFile(value);
+}
 
 // ---- TMainTool: properties ------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "composer_test_support.h"
+#include "kernel/element_holder.h"
+#include "kernel/file_elements.h"
 #include "kernel/real_ini_file.h"
 #include "device/device.h"
 #include "symbol/symbol.h"
@@ -297,6 +299,16 @@ TEST_F(ComposerTest, ExplorerAndPaletteThroughTheMainTool) {
     WriteText(dir.Path("p.pal"), "3=1,2,3\r\n");
     WriteText(dir.Path("Oskelt32.INI"), "[Options]\r\nPaletteFile=" + dir.Path("p.pal") + "\r\n");
     Start();
+    EXPECT_EQ(DejBarvicku(3), 0x030201u);
+    EXPECT_EQ(tool->GetOptions()->GetPaletteFile(), dir.Path("p.pal"));
+    {
+        // Options in a model being read only name their palette.
+        WriteText(dir.Path("q.pal"), "3=9,9,9\r\n");
+        ModelFileReading reading;
+        TElementHolder<TOptions> read(TOptions::New());
+        read->SetPaletteFile(dir.Path("q.pal"));
+        EXPECT_EQ(read->GetPaletteFile(), dir.Path("q.pal"));
+    }
     EXPECT_EQ(DejBarvicku(3), 0x030201u);
     EXPECT_EQ(tool->GetOptions()->GetPaletteFile(), dir.Path("p.pal"));
     ClearHostLog();

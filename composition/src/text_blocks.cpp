@@ -1,7 +1,24 @@
 #include "composition/text_blocks.h"
 
+#include <sys/stat.h>
+
 #include "kernel/class_registry.h"
+#include "kernel/file_elements.h"
 #include "platform/files.h"
+#include "platform/host.h"
+#include "platform/sysutils.h"
+
+void LoadTextFileLines(TStringList& lines, const std::string& path) {
+    struct stat st {};
+    std::string why;
+    if (stat(MapPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) why = Cz("Není to obyčejný soubor: ");
+    else if (st.st_size > kMaxTextFileSize) why = Cz("Soubor je příliš velký: ");
+    if (!why.empty()) {
+        ShowErrorMessage(why + path);
+        throw EFOpenError(why + path);
+    }
+    lines.LoadFromFile(path);
+}
 
 void TPersistentStringList::AssignLines(const TStringList& other) {
     if (&other == static_cast<TStringList*>(this)) return;
@@ -40,10 +57,19 @@ TPersistentStringList* TTextBlock::NeedLines() {
     return FLines;
 }
 
-TPersistentStringList* TTextBlock::GetLines() { return NeedLines(); }
+TPersistentStringList* TTextBlock::GetLines() {
+    LoadPending();
+    return NeedLines();
+}
+
+int32_t TTextBlock::GetLinesCount() {
+    LoadPending();
+    return FLines ? FLines->Count() : 0;
+}
 
 void TTextBlock::SetLines(TPersistentStringList* lines) {
     if (lines == FLines) return;
+    FLoadPending = false;
     if (!lines) {
         Free(FLines);
         FLines = nullptr;
@@ -56,6 +82,7 @@ void TTextBlock::SetLines(TPersistentStringList* lines) {
 }
 
 void TTextBlock::SetLinesPlus(TPersistentStringList* lines) {
+    LoadPending();
     if (!lines || !FLines || lines->Count() != FLines->Count()) return;
     if (lines == FLines) {
         TPersistentStringList copy;
@@ -72,11 +99,25 @@ void TTextBlock::SetLinesPlus(TPersistentStringList* lines) {
 
 void TTextBlock::SetFileName(const std::string& name) {
     FFileName = name;
-    if (name.empty() || !FileExists(name)) return;
+    // A file named by a model being read is loaded on first use.
+    FLoadPending = ModelFileReading::Active();
+    if (!FLoadPending) Load(false);
+}
+
+void TTextBlock::LoadPending() {
+    if (!FLoadPending || ModelFileReading::Active()) return;
+    FLoadPending = false;
+    Load(true);
+}
+
+void TTextBlock::Load(bool late) {
+    if (FFileName.empty() || !FileExists(FFileName)) return;
+    const bool fresh = !FLines;
     TPersistentStringList* own = NeedLines();
+    if (fresh && late) own->SetSorted(FSorted);  // the flag the model set after the name
     own->Clear();
     try {
-        own->LoadFromFile(name);
+        LoadTextFileLines(*own, FFileName);
     } catch (...) {
     }
 }

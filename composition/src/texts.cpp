@@ -36,19 +36,21 @@ void TPlainTextBlock::Destroy() {
 }
 
 TPersistentStringList* TPlainTextBlock::GetLines() {
+    LoadPending();
     if (!FLines) FLines = TPersistentStringList::New();
     return FLines;
 }
 
 void TPlainTextBlock::SetLines(TPersistentStringList* lines) {
     if (!lines || lines == FLines) return;
+    DropPending();
     GetLines()->AssignLines(*lines);
 }
 
 void TPlainTextBlock::LoadFromFile(const std::string& path) {
     TPersistentStringList* lines = GetLines();
     lines->Clear();
-    lines->LoadFromFile(path);
+    LoadTextFileLines(*lines, path);
 }
 
 // ---- TPlainText ------------------------------------------------------------------------

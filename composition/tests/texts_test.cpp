@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "composition/texts.h"
+#include "kernel/file_elements.h"
 #include "kernel/property_access.h"
+#include "platform/host.h"
 #include "page_test_util.h"
 
 namespace {
@@ -86,6 +92,46 @@ TEST_F(TextBlockTest, StoredBlockReadsItsFileAgainSorted) {
     EXPECT_TRUE(back->GetSorted());
     EXPECT_EQ(LinesOf(back->GetLines()), (std::vector<std::string>{"auto", "chyba", Cz("žluť")}));
     Free(back);
+}
+
+TEST_F(TextBlockTest, BlocksLoadOnlyBoundedRegularFilesAndNoneWhileAModelIsRead) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    std::filesystem::resize_file(WriteLines("huge.txt", ""), kMaxTextFileSize + 1);
+    struct Case {
+        std::string path, box;
+    };
+    for (const Case& c : {Case{Path("fifo"), Cz("Není to obyčejný soubor: ") + Path("fifo")},
+                          Case{"/dev/zero", Cz("Není to obyčejný soubor: /dev/zero")},
+                          Case{Path("huge.txt"), Cz("Soubor je příliš velký: ") + Path("huge.txt")}}) {
+        SCOPED_TRACE(c.path);
+        ClearHostLog();
+        TTextBlock* b = TTextBlock::New();
+        b->SetFileName(c.path);
+        EXPECT_EQ(b->GetLinesCount(), 0);
+        TPlainTextBlock* pb = TPlainTextBlock::New();
+        pb->SetFileName(c.path);
+        EXPECT_EQ(pb->Error, 13);
+        EXPECT_EQ(HostLog(), (std::vector<std::string>{c.box, c.box}));
+        Free(pb);
+        Free(b);
+    }
+
+    // While a model is read the files are only named; they are loaded on first use.
+    std::string path = WriteLines("late.txt", "b\na\n");
+    TTextBlock* b = TTextBlock::New();
+    TPlainTextBlock* pb = TPlainTextBlock::New();
+    {
+        ModelFileReading reading;
+        b->SetFileName(path);
+        b->SetSorted(true);
+        pb->SetFileName(path);
+        EXPECT_EQ(b->GetLinesCount(), 0);
+        EXPECT_EQ(pb->GetLines()->Count(), 0);
+    }
+    EXPECT_EQ(LinesOf(b->GetLines()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(LinesOf(pb->GetLines()), (std::vector<std::string>{"b", "a"}));
+    Free(pb);
+    Free(b);
 }
 
 using FormattedTextTest = PageModelTest;

@@ -169,7 +169,9 @@ void TDirectoryElement::SetFileName(const std::string& value) {
     if (AnsiSameText(value, FFileName)) return;
     FFileName = value;
     FreeAll();
-    List();
+    FListed = false;
+    // A folder named by a model being read is listed on first use (ListOnce).
+    if (!ModelFileReading::Active()) List();
 }
 
 void TDirectoryElement::ListOnce() {
@@ -294,7 +296,7 @@ void TFilePathModel::Publish(PropertyTable& t) {
 void TFileBasedEntity::Publish(PropertyTable& t) {
     using C = TFileBasedEntity;
     t.Str<C>("FileName", &C::GetFileName, &C::SetFileName);
-    t.Int<C>("Error", [](C* c) { return c->Error; }, [](C* c, int32_t v) { c->Error = v; });
+    t.Int<C>("Error", &C::GetError, [](C* c, int32_t v) { c->Error = v; });
 }
 
 std::string TFileBasedEntity::GetFileName() { return FFileName; }
@@ -302,6 +304,24 @@ std::string TFileBasedEntity::GetFileName() { return FFileName; }
 void TFileBasedEntity::SetFileName(const std::string& value) {
     FFileName = value;
     Error = 0;
+    // A file named by a model being read is loaded on first use (LoadPending).
+    FLoadPending = ModelFileReading::Active();
+    if (!FLoadPending) Load();
+}
+
+int32_t TFileBasedEntity::GetError() {
+    LoadPending();
+    return Error;
+}
+
+void TFileBasedEntity::LoadPending() {
+    if (!FLoadPending || ModelFileReading::Active()) return;
+    FLoadPending = false;
+    Load();
+}
+
+void TFileBasedEntity::Load() {
+    const std::string& value = FFileName;
     if (value.empty()) {
         Error = 11;
     } else if (!FileExists(value)) {

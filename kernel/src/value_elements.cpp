@@ -47,8 +47,16 @@ TStringElement* ItemNamed(TStringListElement* list, const std::string& name) {
 
 // Each item as a "name=value" line.
 void AddNameValueLines(TStringListElement* list, TStringList& lines) {
-    for (int32_t i = 0, n = list->ElementsCount(); i < n; ++i)
-        if (TStringElement* item = list->GetSElems(i)) lines.Add(item->OwnName() + "=" + item->GetAsString());
+    for (int32_t i = 0, n = list->ElementsCount(); i < n; ++i) {
+        TStringElement* item = list->GetSElems(i);
+        if (!item) continue;
+        // A line whose "=" lies beyond the 255th character is read as a name alone: such a
+        // name without value is written alone, so that it reads back the same.
+        const std::string name = item->OwnName(), value = item->GetAsString();
+        std::string unused;
+        const bool unsplit = value.empty() && name.find('=') != std::string::npos && !StringAsParameter(name, unused, unused);
+        lines.Add(unsplit ? name : name + "=" + value);
+    }
 }
 
 void* LiveAddress(int64_t address) {

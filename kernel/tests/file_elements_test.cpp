@@ -263,6 +263,25 @@ TEST_F(FilesTest, FileBasedEntityReportsByErrorNumber) {
     EXPECT_EQ(e->Error, 12);
 }
 
+TEST_F(FilesTest, WhileAModelIsReadFoldersAndFilesAreOnlyNamed) {
+    Touch("model.zrx");
+    MkDir("sub");
+    Owned d(TDirectoryElement::New());
+    Owned e(TLoadingEntity::New());
+    {
+        ModelFileReading reading;
+        d->SetFileName(dir);
+        e->SetFileName(Path("model.zrx"));
+        EXPECT_EQ(e->GetError(), 0);
+        EXPECT_EQ(d->ElementsCount(), 0);
+        EXPECT_EQ(e->loaded, "");
+    }
+    d->ListOnce();
+    EXPECT_EQ(Names(d), "model.zrx,sub");
+    EXPECT_EQ(GetPropStringByName(e, "Error"), "0");
+    EXPECT_EQ(e->loaded, Path("model.zrx"));
+}
+
 TEST_F(FilesTest, PascalUnitDescriptionAndUnitGroups) {
     Touch("U.pas", "unit U;\r\n{\r\n[Unit_Description]\r\nVersion=1.2\r\nAdmin=JN\r\nTopic = maps \r\n}\r\n");
     Owned u(TPascalUnitElement::New());

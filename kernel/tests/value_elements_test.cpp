@@ -320,6 +320,16 @@ TEST(StringListElement, FileFormRoundTrips) {
         EXPECT_EQ(back->GetString(i), l->GetString(i));
     }
 
+    // Lines whose "=" lies beyond the 255th character come back the same after a load and a save.
+    const std::string late = std::string(254, 'n') + "x=v", later = std::string(300, 'n') + "=v";
+    std::ofstream(dir + "/late.txt", std::ios::binary) << late << "\r\n" << later << "\r\n";
+    for (int round = 0; round < 2; ++round) {
+        Owned again(TStringListElement::New());
+        again->AddFile(dir + "/late.txt");
+        again->IntoFile(dir + "/late.txt");
+    }
+    EXPECT_EQ(ReadFile(dir + "/late.txt"), late + "\r\n" + later + "\r\n");
+
     std::ofstream(dir + "/lf.txt", std::ios::binary) << "a=1\nb=2\rc=3";
     Owned lf(TStringListElement::New());
     lf->AddFile(dir + "/lf.txt");

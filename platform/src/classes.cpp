@@ -1,16 +1,23 @@
 // TList, TStringList and the file helpers behind them.
 #include "platform/classes.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "classes_internal.h"
 #include "platform/files.h"
@@ -120,10 +127,67 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
 
 // ---- TReplacingFileStream -------------------------------------------------------------
 
+namespace {
+
+// The process id of a temporary file's name "<target>.~<pid>-<serial>-<ns>", with the
+// target's name; 0 for any other name.
+pid_t TemporaryOf(const std::string& name, std::string& target) {
+    size_t mark = name.rfind(".~");
+    if (mark == std::string::npos || mark == 0) return 0;
+    int dashes = 0;
+    bool digit = false;
+    for (size_t i = mark + 2; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '-' && digit && dashes < 2) {
+            ++dashes;
+            digit = false;
+        } else {
+            return 0;
+        }
+    }
+    if (dashes != 2 || !digit) return 0;
+    long pid = std::strtol(name.c_str() + mark + 2, nullptr, 10);
+    if (pid <= 0 || pid > INT32_MAX) return 0;
+    target = name.substr(0, mark);
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files a killed writer left beside the target. Each folder is
+// listed once per process: the temporaries found there wait, by target, for the next write
+// of their target.
+void RemoveStaleTemporaries(const std::string& target) {
+    static std::mutex lock;
+    static std::map<std::string, std::map<std::string, std::vector<std::pair<std::string, pid_t>>>> folders;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::lock_guard<std::mutex> hold(lock);
+    auto [it, fresh] = folders.try_emplace(folder);
+    if (fresh) {
+        if (DIR* d = ::opendir(folder.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                std::string of;
+                if (pid_t pid = TemporaryOf(e->d_name, of)) it->second[of].emplace_back(e->d_name, pid);
+            }
+            ::closedir(d);
+        }
+    }
+    auto found = it->second.find(name);
+    if (found == it->second.end()) return;
+    for (const auto& [file, pid] : found->second)
+        if (::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder == "." ? file : folder + file).c_str());
+    it->second.erase(found);
+}
+
+}  // namespace
+
 TReplacingFileStream::TReplacingFileStream(const std::string& path) : path_(path) {
     // A symbolic link stays: the file it points to is replaced.
     target_ = platform_internal::HostPath(path);
     if (!platform_internal::FollowLinks(target_)) Fail(errno);
+    RemoveStaleTemporaries(target_);
     // The temporary file is made with the usual permissions (the umask applies as it is
     // made); a replaced file's permissions are then copied onto it.
     static std::atomic<unsigned> serial{0};

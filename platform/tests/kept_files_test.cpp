@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,27 @@ TEST(KeptFiles, PiecesArriveInOrderAndALateFailureKeepsTheOldFile) {
     EXPECT_TRUE(raised);
     EXPECT_EQ(ReadFile(path), expected);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), 1);
+}
+
+// A writer killed mid-write leaves its temporary file; the next write of that target
+// removes it once its process is gone, and leaves those of live writers and other targets.
+TEST(KeptFiles, TheNextWriteRemovesTemporariesOfGoneWriters) {
+    TempDir tmp("kept_");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".~" + std::to_string(gone) + "-0-1";
+    const std::string live = ".~" + std::to_string(getpid()) + "-0-1";
+    const std::set<std::string> kept = {"out.txt", "out.txt" + live, "other.txt" + dead, "out.txt.~x-0-1"};
+    for (const std::string& name : kept)
+        if (name != "out.txt") std::ofstream(tmp.Path(name)) << "part";
+    std::ofstream(tmp.Path("out.txt" + dead)) << "part";
+    TStringList l;
+    l.Add("whole");
+    l.SaveToFile(tmp.Path("out.txt"));
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.Path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, kept);
 }
 
 }  // namespace

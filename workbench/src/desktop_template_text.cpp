@@ -41,10 +41,15 @@ bool FitsOrdinal(const TPropInfo& p, const std::string& text) {
     return GetEnumValue(p.PropType, text) >= 0;
 }
 
-// A value line cannot hold a line break: it would end the line and start another.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
+// A line of a template gives back at most 250 characters of one line, without outer
+// blanks: a text that would read back otherwise is not written. A key holds no "=" either.
+const std::string& Storable(const std::string& text, const std::string& what, bool key = false) {
+    bool ok = text.size() <= 250 && BezVnejsichMezer(text) == text && !(key && text.find('=') != std::string::npos);
+    for (char c : text)
+        if (c == '\r' || c == '\n' || c == '\0') ok = false;
+    if (!ok)
+        throw Exception(Cz("Text nelze uložit do šablony (nejvýše 250 znaků na jednom řádku, bez mezer na okrajích): ") +
+                        what);
     return text;
 }
 
@@ -173,6 +178,8 @@ void TMSTemplateGenerator::ReadSection(const std::string& section, TDesktop*& de
         ReadNested(element, desktop);
         return;
     }
+    // Only what the writer writes is read; anything else (a device, a file) is refused.
+    if (!IsWrittenClass(element)) throw Exception(Cz("Chyba v načítání elementu ") + section);
     if (auto* view = As<TView>(element)) ReadView(view);
     else ReadProperties(element);
     if (auto* rect = As<TRectEntity>(element)) {
@@ -187,6 +194,7 @@ void TMSTemplateGenerator::DoIt() {
     // Only a plain file is a template (a device or a pipe would never end).
     std::error_code ec;
     if (FTemplatePath.empty() || !std::filesystem::is_regular_file(MapPath(FTemplatePath), ec)) return;
+    ModelFileReading readingModel;
     bool ok = false;
     auto reader = std::make_unique<TCteniParametru>(FTemplatePath, ok);
     if (!ok) return;
@@ -237,7 +245,7 @@ std::vector<std::string> TemplatePropertyLines(TElement* element) {
         if (!IsStoredProp(element, p)) continue;
         std::string text;
         FillWithData(element, &p, text);
-        lines.push_back(p.Name + "=" + OneLine(text));
+        lines.push_back(p.Name + "=" + Storable(text, element->GetName() + "." + p.Name));
     }
     return lines;
 }
@@ -269,7 +277,7 @@ bool TDeskTopSaveToText::QProcessBefore(TElement* element) {
     FLastClassName = element->ClassName();
     Line("[" + FLastClassName + "]");
     const std::string name = element->GetName();
-    if (name != FLastClassName) Line("NAME=" + OneLine(name));
+    if (name != FLastClassName) Line("NAME=" + Storable(name, name));
     return true;
 }
 
@@ -280,18 +288,22 @@ void TDeskTopSaveToText::Process(TElement* element) {
     if (!view) return;
     auto* script = As<TModelScript>(view->FindElementClass(TModelScript::StaticClass()));
     if (!script) return;
-    auto items = [this](TEntity* holder) {
+    const std::string where = element->GetName() + ".";
+    auto items = [this, &where](TEntity* holder) {
         auto* list = As<TPropertyList>(holder->FindElementClass(TPropertyList::StaticClass()));
         if (!list) return;
         for (int32_t i = 0; i < list->ElementsCount(); ++i)
-            if (TStringElement* item = list->GetSElems(i))
-                Line(OneLine(item->OwnName()) + "=" + OneLine(item->GetAsString()));
+            if (TStringElement* item = list->GetSElems(i)) {
+                const std::string key = item->OwnName();
+                Line(Storable(key, where + key, true) + "=" + Storable(item->GetAsString(), where + key));
+            }
     };
     // Parameters given before the first layer read back as the script's own.
     items(script);
     for (TLayerScript* layer : script->Layers()) {
         // An unnamed layer stays unnamed (GetName would answer the class name).
-        Line(OneLine(layer->StoreName() ? layer->GetName() : std::string()) + "=" + OneLine(layer->GetValue()));
+        const std::string key = layer->StoreName() ? layer->GetName() : std::string();
+        Line(Storable(key, where + key, true) + "=" + Storable(layer->GetValue(), where + key));
         items(layer);
     }
 }

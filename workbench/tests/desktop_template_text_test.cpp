@@ -287,6 +287,46 @@ TEST_F(DesktopTemplateTest, ErrorBoxes) {
     }
 }
 
+TEST_F(DesktopTemplateTest, ReadingLeavesTheFileSystemAloneAndRefusesWhatIsNotDrawn) {
+    tpltest::WriteFile(Path("keep.txt"), "kept");
+    std::string path = Lines("hostile.msd", {"[TDesktop]", "END", "[TTextFileDevice]", "FileName=" + Path("keep.txt"),
+                                             "END", "[TText]", "NAME=After", "END"});
+    TDesktop* d = Read(path);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(ReadFile(Path("keep.txt")), "kept");
+    EXPECT_EQ(HostLog(), (std::vector<std::string>{Cz("Chyba v načítání elementu TTEXTFILEDEVICE")}));
+    ASSERT_EQ(d->ElementsCount(), 1);
+    EXPECT_EQ(d->Get(0)->GetName(), "After");
+    Free(d);
+}
+
+TEST_F(DesktopTemplateTest, TextsALineCannotGiveBackAreNotWritten) {
+    const std::string texts[] = {std::string(251, 'x'), "a\r\nb", std::string("a\0b", 3), " a", "a ", std::string(250, 'x')};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        TDesktop* d = TDesktop::New();
+        TText* t = TText::New();
+        t->SetText(text);
+        d->AddElement(t);
+        tpltest::WriteFile(Path("kept.msd"), "old");
+        TDeskTopSaveToText* w = TDeskTopSaveToText::New();
+        w->MSDFileName = Path("kept.msd");
+        w->SetInput(d);
+        if (text.size() == 250) {
+            w->DoIt();
+            TDesktop* back = Read(Path("kept.msd"));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(As<TText>(back->Get(0))->GetText(), text);
+            Free(back);
+        } else {
+            EXPECT_THROW(w->DoIt(), Exception);
+            EXPECT_EQ(ReadFile(Path("kept.msd")), "old");
+        }
+        Free(w);
+        Free(d);
+    }
+}
+
 bool FileIsReadOnly(const std::string& path) {
     auto perms = std::filesystem::status(path).permissions();
     return (perms & std::filesystem::perms::owner_write) == std::filesystem::perms::none;

@@ -39,11 +39,14 @@ public:
     // Also the symbol library path (without a trailing backslash).
     void SetServiceDirectory(const std::string& value);
     std::string GetPaletteFile() const;
-    // Stores the name as the graphic package's palette file and loads the palette.
+    // Stores the name as the graphic package's palette file and loads the palette; while a
+    // model file is read it only keeps the name.
     void SetPaletteFile(const std::string& value);
 
 private:
     std::string FServiceDirectory;
+    std::string FPaletteFile;  // named by a model
+    bool FPaletteNamed = false;
 };
 
 class TMainTool : public TOldMainTool {

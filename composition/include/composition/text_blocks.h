@@ -16,6 +16,14 @@ public:
     void AssignLines(const TStringList& other);
 };
 
+// The largest text file a text block loads.
+constexpr int64_t kMaxTextFileSize = 16 << 20;
+
+// Replaces the lines with those of a regular file of at most kMaxTextFileSize bytes;
+// anything else (a folder, a device, a pipe, a larger file) is refused with an error box
+// and an EFOpenError.
+void LoadTextFileLines(TStringList& lines, const std::string& path);
+
 class TTextBlock : public TText {
     ZARIX_CLASS(TTextBlock, TText)
     static void Publish(PropertyTable& t);
@@ -34,9 +42,10 @@ public:
     // With as many given lines as own ones: own line i + Delimiter + given line i, for
     // every i. Otherwise nothing changes. The given list stays the caller's.
     void SetLinesPlus(TPersistentStringList* lines);
-    int32_t GetLinesCount() const { return FLines ? FLines->Count() : 0; }
+    int32_t GetLinesCount();
     const std::string& GetFileName() const { return FFileName; }
-    // An existing file replaces the lines with its own; a missing one keeps them.
+    // An existing file replaces the lines with its own; a missing one keeps them. While a
+    // model file is read the name is only recorded and the file loaded on first use.
     void SetFileName(const std::string& name);
     const std::string& GetDelimiter() const { return FDelimiter; }
     void SetDelimiter(const std::string& d) { FDelimiter = d; }
@@ -46,12 +55,16 @@ public:
 
 private:
     TPersistentStringList* NeedLines();
+    void LoadPending();
+    // late: on first use, after the model set the sorting too.
+    void Load(bool late);
 
     double FLineHeight = 0;
     TPersistentStringList* FLines = nullptr;
     std::string FFileName;
     std::string FDelimiter;
     bool FSorted = false;
+    bool FLoadPending = false;
 };
 
 // Registers TTextBlock.

@@ -66,7 +66,8 @@ private:
     void MoveTo(const std::string& path);
 };
 
-// A folder; its children are its entries, listed when its file name is set.
+// A folder; its children are its entries, listed when its file name is set (while a model
+// file is read, on first use).
 class TDirectoryElement : public TFileElement {
     ZARIX_CLASS(TDirectoryElement, TFileElement)
     static void Publish(PropertyTable& t);
@@ -155,15 +156,28 @@ class TFileBasedEntity : public TOwnerEntity {
 
 public:
     virtual std::string GetFileName();
+    // Loads the file; while a model file is read it only records the name, and the file
+    // is loaded on first use.
     virtual void SetFileName(const std::string& value);
     // Hooks for descendants; empty here.
     virtual void LoadFromFile(const std::string& path);
     virtual void SaveToFile(const std::string& path);
+    int32_t GetError();
 
     int32_t Error = 0;
 
 protected:
+    // Loads the file a model named, once no model is being read any more.
+    void LoadPending();
+    // What the model sets instead replaces the file's content: it is not loaded then.
+    void DropPending() { FLoadPending = false; }
+
     std::string FFileName;
+
+private:
+    void Load();
+
+    bool FLoadPending = false;
 };
 
 class TTextFileElement : public TFileElement {

@@ -3,6 +3,7 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 #include <cpl_error.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -130,6 +131,21 @@ using Feature = std::unique_ptr<std::remove_pointer_t<OGRFeatureH>, FeatureFree>
 
 std::atomic<int> sourcesOpened{0};
 
+std::string LastGdalError(const char* fallback) {
+    const char* m = CPLGetLastErrorMsg();
+    bool lossy = false;
+    return (m && *m) ? ToCp1250()(m, lossy) : Cz(fallback);
+}
+
+// Whether GDAL may open the path: a regular file, a folder, one of GDAL's virtual paths
+// other than standard input, or a name that is no file (a connection string). A pipe or a
+// device would block for good.
+bool OpenablePath(const std::string& path) {
+    if (path.rfind("/vsi", 0) == 0) return path.rfind("/vsistdin", 0) != 0;  // standard input waits too
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
 // What one load opens once for all its layers: each data source, the national grid
 // (S-JTSK, east-north) and the transformations to and from it per source system.
 class LayerSources {
@@ -140,14 +156,21 @@ public:
         Transform ToGrid, FromGrid;  // none when the source is the grid
     };
 
-    // The data source of the path, opened on first use; nil when it cannot be opened.
-    GDALDatasetH Open(const std::string& path) {
+    // The data source of the path, opened on first use; nil when it cannot be opened, with
+    // GDAL's reason in why. A failure is kept too, so that a source another program holds
+    // locked costs SQLite's busy wait once per load, not once per layer.
+    GDALDatasetH Open(const std::string& path, std::string& why) {
         auto it = datasets_.find(path);
-        if (it != datasets_.end()) return it->second.get();
-        Dataset ds(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-        if (!ds) return nullptr;
-        ++sourcesOpened;
-        return datasets_.emplace(path, std::move(ds)).first->second.get();
+        if (it == datasets_.end()) {
+            ++sourcesOpened;
+            Source source;
+            CPLErrorReset();
+            source.Data.reset(GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+            if (!source.Data) source.Why = LastGdalError("neznámý formát");
+            it = datasets_.emplace(path, std::move(source)).first;
+        }
+        why = it->second.Why;
+        return it->second.Data.get();
     }
 
     // The system of a layer's reference; nil transformations when it cannot be made.
@@ -182,16 +205,14 @@ private:
         return grid_.get();
     }
 
-    std::unordered_map<std::string, Dataset> datasets_;
+    struct Source {
+        Dataset Data;
+        std::string Why;
+    };
+    std::unordered_map<std::string, Source> datasets_;
     Srs grid_;
     std::vector<std::pair<OGRSpatialReferenceH, std::shared_ptr<System>>> systems_;
 };
-
-std::string LastGdalError(const char* fallback) {
-    const char* m = CPLGetLastErrorMsg();
-    bool lossy = false;
-    return (m && *m) ? ToCp1250()(m, lossy) : Cz(fallback);
-}
 
 enum class Kind { Point, Text, Line, Area };
 
@@ -316,11 +337,12 @@ OGRLayerH LayerReader::OpenLayer() {
     std::string file = script_->LayerFile(layer_);
     if (source_.File.empty()) throw LayerFailure{Cz("chybí jméno souboru")};
     std::string path = MapPath(file);
-    CPLErrorReset();
-    dataset_ = sources_.Open(path);
+    if (!OpenablePath(path)) throw LayerFailure{Cz("soubor ") + file + Cz(" nelze číst: není to soubor ani složka")};
+    std::string why;
+    dataset_ = sources_.Open(path, why);
     if (!dataset_) {
         if (!FileExists(file) && !DirectoryExists(file)) throw LayerFailure{Cz("soubor ") + file + Cz(" neexistuje")};
-        throw LayerFailure{Cz("soubor ") + file + Cz(" nelze číst: ") + LastGdalError("neznámý formát")};
+        throw LayerFailure{Cz("soubor ") + file + Cz(" nelze číst: ") + why};
     }
     int count = GDALDatasetGetLayerCount(dataset_);
     OGRLayerH found = nullptr;

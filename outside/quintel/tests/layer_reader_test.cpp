@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <gdal.h>
 #include <ogr_api.h>
@@ -240,6 +241,24 @@ TEST_F(LayerReading, BadInputEndsOnlyThatLayer) {
                              "Vrstva G nenačtena: podmínku nelze vyhodnotit"})
         EXPECT_TRUE(Said(Cz(part))) << part;
     EXPECT_EQ(Load({"A=chybi.gpkg"}), nullptr);
+}
+
+TEST_F(LayerReading, OnlyFilesAndFoldersOpenAndEachSourceIsTriedOnce) {
+    ASSERT_EQ(::mkfifo((dir_.Path() + "/roura.gpkg").c_str(), 0600), 0);
+    std::ofstream(dir_.Path() + "/zniceny.gpkg") << "SQLite format 3" << std::string(500, '\x01');
+    int tried = LayerSourcesOpened();
+    Owned<TRectEntity> model(
+        Load({"A=roura.gpkg", "B=/dev/null", "F=/vsistdin/", "C=zniceny.gpkg|a", "D=zniceny.gpkg|b",
+              "E=data.gpkg|mista"}));
+    EXPECT_EQ(LayerSourcesOpened() - tried, 2);
+    ASSERT_NE(model.p, nullptr);
+    EXPECT_EQ(model->ElementsCount(), 1);
+    for (const std::string& said : {"Vrstva A nenačtena: soubor " + dir_.Path() + "/roura.gpkg",
+                                    std::string("Vrstva B nenačtena: soubor /dev/null"),
+                                    std::string("Vrstva F nenačtena: soubor /vsistdin/")})
+        EXPECT_TRUE(Said(Cz(said + " nelze číst: není to soubor ani složka"))) << said;
+    ASSERT_EQ(messages_.size(), 5u);
+    EXPECT_EQ(messages_[3].substr(8), messages_[4].substr(8));  // the same reason for C and D
 }
 
 // A feature with a coordinate outside the sane range is skipped whole with a message

@@ -60,7 +60,8 @@ private:
 // rectangles, pictures, texts and views are written and entered; each gets its header,
 // a name line when its name is not the class name, its stored properties and, for a
 // view, the lines of its model script. A section whose children are written is closed
-// by "END" before the first of them and once more after the last.
+// by "END" before the first of them and once more after the last. A text a line cannot
+// give back raises an Exception naming it, and nothing is written.
 class TDeskTopSaveToText : public TRecursor {
     ZARIX_CLASS(TDeskTopSaveToText, TRecursor)
     static void Publish(PropertyTable& t);
@@ -85,7 +86,9 @@ private:
     bool FHeaderClosed = false;
 };
 
-// The stored property lines of an element as the template writes them ("Name=value").
+// The stored property lines of an element as the template writes them ("Name=value");
+// an Exception names a value a template line cannot give back (over 250 characters, a line
+// break, a NUL, outer blanks).
 std::vector<std::string> TemplatePropertyLines(TElement* element);
 
 // Registers TMSTemplateGenerator.

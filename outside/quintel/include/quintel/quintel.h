@@ -141,8 +141,8 @@ private:
 // layer cannot be opened.
 std::vector<TLayerField> LayerFields(TModelScript* script, TLayerScript* layer);
 
-// Data sources the layer loads of this process have opened (a test hook: one load opens
-// each source once).
+// Data sources the layer loads of this process have tried to open (a test hook: one load
+// tries each source once, whether it opens or not).
 int LayerSourcesOpened();
 
 // A model of map data that a check run builds and frees node by node; its flag is set
