@@ -358,7 +358,8 @@ void WriteProperty(TPersistent* obj, const TPropInfo& p, const Arg& v) {
         return;
     }
     if (v.isRef) Raise(Cz("Vlastnost ") + p.Name + Cz(" není objektová"));
-    SetPropByString(obj, &p, ValueText(v, Cz("Vlastnost ") + p.Name));
+    // A failure is the script's error, which pcall may catch and handle.
+    WritePropByString(obj, &p, ValueText(v, Cz("Vlastnost ") + p.Name));
 }
 
 // ---- element methods ----------------------------------------------------------------
