@@ -123,8 +123,8 @@ void TMainTool::DoIt() {
     LoadProgramCursors();
     std::string folder = ExecPath();
     PostTextMsg(tm_StatusText, Cz("Kontrola Parametrů"), this);
-    std::string start = FindParamByExtension(".YESK");
-    RunScript(!start.empty() && FileExists(start) ? start : GetOptions()->StartScript);
+    std::string start = CommandLineStartScript();
+    RunScript(!start.empty() ? start : GetOptions()->StartScript);
     PostTextMsg(tm_StatusText, Cz("Inicializace registru ZARIX"), this);
     std::string sysReg = folder + "SysReg.Yesk";
     if (FileExists(sysReg)) RunScript(sysReg);

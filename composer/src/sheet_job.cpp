@@ -215,7 +215,11 @@ void TSheetJob::MakeSheet(TMainTool* main, TMapSpace* sheet) {
     filler->FillGraphics = true;
     filler->DoIt();
     auto* desktop = As<TDesktop>(filler->Output);
-    if (!desktop) return;
+    if (!desktop) {
+        // The reader names a missing template; one that gave no page is named here.
+        if (FileExists(path)) ShowErrorMessage(Cz("Šablona nevytvořila mapový list: ") + path);
+        return;
+    }
 
     // The map window shows the desktop and keeps it.
     TFormToolManager* window = TFormToolManager::New();

@@ -170,18 +170,26 @@ TEST(OskeltSheet, TheStartScriptWritesTheSheetAsPngAndPdf) {
     EXPECT_GT(white, png.Width() * png.Height() / 10);
 
     // Runs whose output cannot be written end with status 1: under a file-size limit the
-    // old PDF stays whole; an output folder that is a file makes nothing.
+    // old PDF stays whole; an output folder that is a file makes nothing. So do runs that
+    // make nothing: a template or a start script that does not exist.
     WriteText(dir.Path("File.YESK"), SampleScript(dir.Path("Job.INI")));
+    WriteText(dir.Path("NoTemplate.YESK"), std::regex_replace(SampleScript(dir.Path("out")), std::regex("SMO50"), "Nope"));
     struct Case {
         const char* limit;
         const char* script;
-    } failing[] = {{"ulimit -f 16", "Sheet.YESK"}, {"true", "File.YESK"}};
+        const char* said = "";  // in the log (UTF-8)
+    } failing[] = {{"ulimit -f 16", "Sheet.YESK"},
+                   {"true", "File.YESK"},
+                   {"true", "NoTemplate.YESK", "Nelze nalézt soubor " SUITE_SAMPLES_DIR "/templates/Nope.MSD"},
+                   {"true", "Nope.YESK", "Nelze nalézt soubor Nope.YESK"}};
     for (const Case& c : failing) {
         command = "cd '" + dir.Path() + "' && bash -c \"trap '' XFSZ; " + c.limit + "; exec '" OSKELT32_PATH "' Job.INI " +
                   c.script + " --answers '" SUITE_SAMPLES_DIR "/oskelt32/sheet-answers.txt'\" > log.txt 2>&1";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.script;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(dir.Path("log.txt"));
+        std::string log = ReadFile(dir.Path("log.txt"));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
         EXPECT_EQ(ReadFile(dir.Path("out/OSTR.pdf")), pdf) << c.script;
     }
 }
