@@ -2,6 +2,7 @@
 
 #include "composer/main_form.h"
 #include "composer/map_sheet_production.h"
+#include "composer/sheet_job.h"
 #include "composition/map_spaces.h"
 #include "composition/pages.h"
 #include "kernel/class_registry.h"
@@ -167,6 +168,7 @@ std::string TMainTool::GetIniDirectory() {
 }
 
 void TMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
+    if (SheetJobsHoldQuit(this)) return;
     SaveOptions();
     if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) != mrYes) return;
     if (TTool* guide = FGuideTool.Get()) {

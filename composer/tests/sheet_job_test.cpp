@@ -91,7 +91,8 @@ public:
 
 // Jobs started together (a script posts their starts at once) run one after another, not
 // inside the first one's drawing; each closes its sheet's window once its files are
-// written, so no sheet's data outlives its job. A job freed while it waits is skipped.
+// written, so no sheet's data outlives its job. A job freed while it waits is skipped. A
+// quit posted behind them is asked once the last one is done.
 TEST_F(SheetJobTest, JobsStartedTogetherRunInTurnAndLeaveNoWindow) {
     Start(false);
     TOptions* options = tool->GetOptions();
@@ -111,12 +112,16 @@ TEST_F(SheetJobTest, JobsStartedTogetherRunInTurnAndLeaveNoWindow) {
         job->OutputDirectory = dir.Path("out");
         job->PostMsg(tm_StartTask, job, nullptr, false);
         jobs.push_back(job);
-        host.PushResult(mrOk);  // the variable texts of the sheet
     }
+    tool->PostMsg(tm_QuitTask, tool, nullptr, false);
+    for (int answer : {mrOk, mrOk, mrOk, mrNo}) host.PushResult(answer);  // three sheets' texts, the quit
     tool->FreeTool(jobs[2]);
     TDepthSheetJob::deepest = 0;
+    host.ClearRecords();
     Application().ProcessMessages();
     EXPECT_EQ(TDepthSheetJob::deepest, 1);
+    ASSERT_EQ(host.Records().size(), 4u);
+    EXPECT_EQ(host.Records().back().text, Cz("Opravdu ukončit aplikaci ?"));
     for (int i : {0, 1, 3}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(jobs[i]->PngFiles().size(), 1u);
