@@ -21,6 +21,10 @@ constexpr int32_t tm_OverlapEntered = 177;
 constexpr int32_t tm_CentreToggled = 178;
 constexpr int32_t tm_RasterLinesToggled = 179;
 
+// How many seconds a run without a screen waits for a printer queue to print a job.
+inline constexpr const char* kJobWaitKey = "JobWaitSeconds";
+inline constexpr int32_t kDefaultJobWait = 300;
+
 class TPrintDialogTool;
 
 class TPrnDlg : public TForm {
@@ -111,6 +115,9 @@ private:
     void RecomputePreview();
     // After a change of the grid: a refused grid takes the previous values back.
     bool AcceptGrid(double scale, double overlap);
+    // Off screen: why the queue's job is given up (its queue is stopped, or it is not
+    // printed within the ini's wait); empty while it may still print.
+    std::string JobProblem();
     TPrnDlg* FForm = nullptr;
     TImageCanvasDevice* FPreviewDevice = nullptr;
     TDevice* FPrintDevice = nullptr;
@@ -121,6 +128,8 @@ private:
     TPrintPages* FGrid = nullptr;
     bool FMultiPage = false;
     bool FAborted = false;
+    int32_t FJobWait = kDefaultJobWait;
+    TDateTime FJobSince = 0;  // when the job was first seen at the server
 };
 
 // The ini file of the print settings: the main tool's.
