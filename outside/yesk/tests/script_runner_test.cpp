@@ -193,6 +193,7 @@ TEST_F(ScriptRunnerTest, ErrorsStopTheScriptAndNameFileAndLine) {
         {"self.Scale = self", 1, Cz("Vlastnost Scale není objektová")},
         // A setter's failure is the script's error, not a box of its own.
         {"self.Locked = 'x'", 1, "Error filling property Locked by string x: locked x"},
+        {"self:Set('Locked', 'y')", 1, "Error filling property Locked by string y: locked y"},
         // A later element at the freed one's address is not taken for it.
         {"local e = yesk.Create('TIntegerElement')\ne:Free()\nlocal f = self:Create('TIntegerElement') assert(e ~= f) print(e.Value)",
          3, Cz("Prvek již neexistuje")},
