@@ -50,8 +50,8 @@ void TMainTool::DoIt() {
     LoadCursors();
     InitOptions();
     StartMainForm();
-    std::string start = FindParamByExtension(".YESK");
-    RunScript(!start.empty() && FileExists(start) ? start : GetOptions()->StartScript);
+    std::string start = CommandLineStartScript();
+    RunScript(!start.empty() ? start : GetOptions()->StartScript);
     std::string folder = ExecPath();
     for (const char* name : {"SysReg.Yesk", "Model.Yesk"}) {
         std::string path = folder + name;

@@ -279,6 +279,14 @@ TEST(TarvineProgram, SampleCheckRunWritesTheProtocol) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << log;
     EXPECT_NE(log.find("Write error in file"), std::string::npos) << log;
     EXPECT_EQ(fs::file_size(dir.Path("out/protocol.txt")), 4096u);
+
+    // Without the folder out/ the run script catches the failure and writes protocol.txt
+    // beside itself: no error.
+    fs::remove_all(dir.Path("out"));
+    command = "cd '" + dir.Path("samples/tarvine32") + "' && '" TARVINE32_PATH
+              "' Tarvine32.INI Check.YESK --answers answers.txt > out.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.Path("samples/tarvine32/out.txt"));
+    EXPECT_NE(ReadFile(dir.Path("samples/tarvine32/protocol.txt")).find(Cz(" Nástroj Hranice nalezl ")), std::string::npos);
 }
 
 // The sample as a user starts it: no text window at start; "&Kontroly" opens the editor on
@@ -353,12 +361,17 @@ TEST_F(TarvineTest, SampleButtonsEditRunAndChooseTheData) {
         EXPECT_EQ(form["o_2"].Items.back(), Cz("  V zemi"));
     });
     EXPECT_EQ(Form()["l_Control"].Caption, "Kontr: KontrolyChyb.ZRX");
-    // A missing check set is said and runs nothing.
-    ClearHostLog();
-    options->INE = "chybi.ZRX";
-    Form()["bb_Start"].Click();
-    Application().ProcessMessages();
-    EXPECT_TRUE(Logged(Cz("Soubor kontroly nenalezen: chybi.ZRX")));
+    // A missing check set, or a file without one, is an error and runs nothing.
+    for (const char* set : {"chybi.ZRX", "Paleta.ZRX"}) {
+        ClearHostLog();
+        ClearErrorShown();
+        options->INE = set;
+        Form()["bb_Start"].Click();
+        Application().ProcessMessages();
+        EXPECT_TRUE(Logged("World Level Error :" +
+                           Cz(*set == 'c' ? "Soubor kontroly nenalezen: " : "Soubor neobsahuje kontrolu: ") + set));
+        EXPECT_TRUE(ErrorShown());
+    }
     EXPECT_EQ(OpenTextWindows().size(), windows);
 
     // "&Data": a cancelled dialog keeps the folder; the chosen one shows in the label.

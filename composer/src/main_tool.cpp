@@ -2,6 +2,7 @@
 
 #include "composer/main_form.h"
 #include "composer/map_sheet_production.h"
+#include "composer/sheet_job.h"
 #include "composition/map_spaces.h"
 #include "composition/pages.h"
 #include "kernel/class_registry.h"
@@ -129,8 +130,8 @@ void TMainTool::DoIt() {
     LoadProgramCursors();
     std::string folder = ExecPath();
     PostTextMsg(tm_StatusText, Cz("Kontrola Parametrů"), this);
-    std::string start = FindParamByExtension(".YESK");
-    RunScript(!start.empty() && FileExists(start) ? start : GetOptions()->StartScript);
+    std::string start = CommandLineStartScript();
+    RunScript(!start.empty() ? start : GetOptions()->StartScript);
     PostTextMsg(tm_StatusText, Cz("Inicializace registru ZARIX"), this);
     std::string sysReg = folder + "SysReg.Yesk";
     if (FileExists(sysReg)) RunScript(sysReg);
@@ -173,6 +174,7 @@ std::string TMainTool::GetIniDirectory() {
 }
 
 void TMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
+    if (SheetJobsHoldQuit(this)) return;
     SaveOptions();
     if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) != mrYes) return;
     if (TTool* guide = FGuideTool.Get()) {

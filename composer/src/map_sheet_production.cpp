@@ -104,7 +104,8 @@ void TMapSheetFiller::DoIt() {
     SetOutput(nullptr);
     FTemplate = NamedString("TEMPLATE");
     TDesktop* desktop = nullptr;
-    if (!FTemplate.empty() && FileExists(FTemplate)) {
+    // The reader names a template it cannot find.
+    if (!FTemplate.empty()) {
         auto generator = Hold(TMSTemplateGenerator::New());
         generator->SetTemplatePath(FTemplate);
         generator->DoIt();

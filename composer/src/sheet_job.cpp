@@ -71,10 +71,13 @@ bool IsPlainFileName(const std::string& name) {
 // Sheet jobs run one after another. A script posts the starts of many jobs at once, and a
 // running job lets pending messages run while its window draws: a job started meanwhile
 // waits here instead of running inside the running one, which would hold every unfinished
-// sheet (its data, desktop, window and print job) until the last one is done.
+// sheet (its data, desktop, window and print job) until the last one is done. A quit
+// posted behind the jobs comes meanwhile too: it waits here until the last job is done.
 struct SheetJobs {
     int running = 0;
     std::deque<THeld<TSheetJob>> waiting;
+    THeld<TSheetJob> starting;  // posted its start, not yet begun
+    THeld<TTool> quitting;      // asked to quit while jobs were left
 };
 
 SheetJobs& Jobs() {
@@ -82,20 +85,42 @@ SheetJobs& Jobs() {
     return jobs;
 }
 
-// Once no job runs, the first waiting job that still lives is started through the queue.
-void StartNextWaitingJob() {
+// Once no job runs, the first waiting job that still lives is started through the queue;
+// false when none is left.
+bool StartNextWaitingJob() {
     SheetJobs& jobs = Jobs();
     while (jobs.running == 0 && !jobs.waiting.empty()) {
         TSheetJob* next = jobs.waiting.front().Get();
         jobs.waiting.pop_front();
         if (next) {
+            jobs.starting.Set(next);
             next->PostMsg(tm_StartTask, next, nullptr, false);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+bool JobsLeft() { return Jobs().running > 0 || Jobs().starting.Get(); }
+
+// After the last job, the quit that waited for it.
+void QuitAfterTheJobs() {
+    SheetJobs& jobs = Jobs();
+    TTool* quitter = jobs.quitting.Get();
+    jobs.quitting.Set(nullptr);
+    if (quitter) quitter->PostMsg(tm_QuitTask, quitter, nullptr, false);
 }
 
 }  // namespace
+
+bool SheetJobsHoldQuit(TTool* quitter) {
+    SheetJobs& jobs = Jobs();
+    // A job freed after its start was posted never begins: the next one starts now.
+    if (!JobsLeft()) StartNextWaitingJob();
+    if (!JobsLeft()) return false;
+    jobs.quitting.Set(quitter);
+    return true;
+}
 
 TMapSpace* FindSheetNamed(TEntity* root, const std::string& text) {
     // The space tree nests the sheets in its nodes.
@@ -137,6 +162,7 @@ void TSheetJob::Publish(PropertyTable& t) {
 
 void TSheetJob::on_tm_StartTask(TZarixMessage*&, bool& handled) {
     handled = true;
+    if (Jobs().starting.Get() == this) Jobs().starting.Set(nullptr);
     if (Jobs().running > 0) {
         Jobs().waiting.emplace_back(this);
         return;
@@ -146,9 +172,8 @@ void TSheetJob::on_tm_StartTask(TZarixMessage*&, bool& handled) {
 
 void TSheetJob::DoIt() {
     ++Jobs().running;
-    auto next = MakeScopeExit([this] {
-        --Jobs().running;
-        StartNextWaitingJob();
+    auto next = MakeScopeExit([] {
+        if (--Jobs().running == 0 && !StartNextWaitingJob()) QuitAfterTheJobs();
     });
     MakeSheets();
 }
@@ -215,7 +240,11 @@ void TSheetJob::MakeSheet(TMainTool* main, TMapSpace* sheet) {
     filler->FillGraphics = true;
     filler->DoIt();
     auto* desktop = As<TDesktop>(filler->Output);
-    if (!desktop) return;
+    if (!desktop) {
+        // The reader names a missing template; one that gave no page is named here.
+        if (FileExists(path)) ShowErrorMessage(Cz("Šablona nevytvořila mapový list: ") + path);
+        return;
+    }
 
     // The map window shows the desktop and keeps it.
     TFormToolManager* window = TFormToolManager::New();

@@ -14,15 +14,17 @@
 #include "platform/inifiles.h"
 #include "yesk/command_line.h"
 
-// Start-up runs the start script, "SysReg.Yesk" and "Model.Yesk"; each may be missing.
+// Start-up runs the start script, "SysReg.Yesk" and "Model.Yesk"; each may be missing. A
+// start script named but missing is an error; the option's script runs instead.
 TEST_F(ComposerTest, StartUpRunsItsScriptsAndReportsAMissingRegister) {
     struct Case {
-        bool sysReg, model, startArg, startOption;
+        bool sysReg, model, startArg, startOption, missingArg = false;
     } cases[] = {{true, true, true, false}, {false, true, false, true}, {true, false, false, false},
-                 {false, false, false, false}};
+                 {false, false, false, false}, {true, true, false, true, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sysReg << c.model << c.startArg << c.startOption);
+        SCOPED_TRACE(testing::Message() << c.sysReg << c.model << c.startArg << c.startOption << c.missingArg);
         ClearHostLog();
+        ClearErrorShown();
         for (const char* f : {"SysReg.Yesk", "Model.Yesk", "Start.YESK", "Option.yesk", "Oskelt32.INI"})
             DeleteFile(dir.Path(f));
         if (c.sysReg) WriteText(dir.Path("SysReg.Yesk"), Marker("SYSREG"));
@@ -30,8 +32,12 @@ TEST_F(ComposerTest, StartUpRunsItsScriptsAndReportsAMissingRegister) {
         WriteText(dir.Path("Start.YESK"), Marker("START"));
         WriteText(dir.Path("Option.yesk"), Marker("OPTION"));
         if (c.startOption) WriteText(dir.Path("Oskelt32.INI"), "[Options]\r\nStartScript=" + dir.Path("Option.yesk") + "\r\n");
-        SetProgramArguments(c.startArg ? std::vector<std::string>{dir.Path("Start.YESK")} : std::vector<std::string>{});
+        SetProgramArguments(c.startArg     ? std::vector<std::string>{dir.Path("Start.YESK")}
+                            : c.missingArg ? std::vector<std::string>{dir.Path("Nope.YESK")}
+                                           : std::vector<std::string>{});
         Start();
+        EXPECT_EQ(Logged(Cz("Nelze nalézt soubor ") + dir.Path("Nope.YESK")), c.missingArg);
+        EXPECT_EQ(ErrorShown(), c.missingArg);
         EXPECT_EQ(Marked("SYSREG"), c.sysReg);
         EXPECT_EQ(Marked("MODEL"), c.model);
         EXPECT_EQ(Marked("START"), c.startArg);

@@ -407,7 +407,8 @@ TEST_F(MapSheetEditorTest, TemplateDrawnSavedLoadedAndProduced) {
     Free(produced);
 }
 
-// "Uložit jako" onto an existing file asks first; "No" keeps the file and the name.
+// "Uložit jako" onto an existing file asks first; "No" keeps the file and the name. The
+// question is no error: a batch run that answers it ends with status 0.
 TEST_F(MapSheetEditorTest, SaveAsAsksBeforeReplacingAFile) {
     Open();
     const std::string path = dir.Path("b.MSD"), named = dir.Path("a.MSD");
@@ -419,9 +420,11 @@ TEST_F(MapSheetEditorTest, SaveAsAsksBeforeReplacingAFile) {
     } cases[] = {{mrNo, false}, {mrYes, true}};
     for (const Case& c : cases) {
         ClearHostLog();
+        ClearErrorShown();
         host.PushText(path);
         host.PushResult(c.answer);
         Use(tm_SaveFileAs);
+        EXPECT_FALSE(ErrorShown());
         ASSERT_FALSE(HostLog().empty());
         EXPECT_EQ(HostLog().back(), path + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?"));
         EXPECT_EQ(ReadFile(path) != "kept", c.written);

@@ -390,11 +390,11 @@ TEST_F(ProductionTest, UserMapSpacesAndMissingPieces) {
     EXPECT_EQ(HostLog()[0], Cz("Pro Okoli nebyl nalezen cílový pohled"));
     Free(d);
 
-    // no template: no output, no message
+    // no template: no output, and the reader names the file
     ClearHostLog();
     EXPECT_EQ(Produce(filler, nullptr, "NONE.MSD"), nullptr);
     EXPECT_EQ(filler->GetMapSpace(), nullptr);
-    EXPECT_TRUE(HostLog().empty());
+    EXPECT_EQ(HostLog(), std::vector<std::string>{Cz("Nelze nalézt soubor ") + kSamples + "/templates/NONE.MSD"});
     Free(filler);
 }
 

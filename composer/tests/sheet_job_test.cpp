@@ -91,7 +91,8 @@ public:
 
 // Jobs started together (a script posts their starts at once) run one after another, not
 // inside the first one's drawing; each closes its sheet's window once its files are
-// written, so no sheet's data outlives its job. A job freed while it waits is skipped.
+// written, so no sheet's data outlives its job. A job freed while it waits is skipped. A
+// quit posted behind them is asked once the last one is done.
 TEST_F(SheetJobTest, JobsStartedTogetherRunInTurnAndLeaveNoWindow) {
     Start(false);
     TOptions* options = tool->GetOptions();
@@ -111,12 +112,16 @@ TEST_F(SheetJobTest, JobsStartedTogetherRunInTurnAndLeaveNoWindow) {
         job->OutputDirectory = dir.Path("out");
         job->PostMsg(tm_StartTask, job, nullptr, false);
         jobs.push_back(job);
-        host.PushResult(mrOk);  // the variable texts of the sheet
     }
+    tool->PostMsg(tm_QuitTask, tool, nullptr, false);
+    for (int answer : {mrOk, mrOk, mrOk, mrNo}) host.PushResult(answer);  // three sheets' texts, the quit
     tool->FreeTool(jobs[2]);
     TDepthSheetJob::deepest = 0;
+    host.ClearRecords();
     Application().ProcessMessages();
     EXPECT_EQ(TDepthSheetJob::deepest, 1);
+    ASSERT_EQ(host.Records().size(), 4u);
+    EXPECT_EQ(host.Records().back().text, Cz("Opravdu ukončit aplikaci ?"));
     for (int i : {0, 1, 3}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(jobs[i]->PngFiles().size(), 1u);
@@ -170,18 +175,26 @@ TEST(OskeltSheet, TheStartScriptWritesTheSheetAsPngAndPdf) {
     EXPECT_GT(white, png.Width() * png.Height() / 10);
 
     // Runs whose output cannot be written end with status 1: under a file-size limit the
-    // old PDF stays whole; an output folder that is a file makes nothing.
+    // old PDF stays whole; an output folder that is a file makes nothing. So do runs that
+    // make nothing: a template or a start script that does not exist.
     WriteText(dir.Path("File.YESK"), SampleScript(dir.Path("Job.INI")));
+    WriteText(dir.Path("NoTemplate.YESK"), std::regex_replace(SampleScript(dir.Path("out")), std::regex("SMO50"), "Nope"));
     struct Case {
         const char* limit;
         const char* script;
-    } failing[] = {{"ulimit -f 16", "Sheet.YESK"}, {"true", "File.YESK"}};
+        const char* said = "";  // in the log (UTF-8)
+    } failing[] = {{"ulimit -f 16", "Sheet.YESK"},
+                   {"true", "File.YESK"},
+                   {"true", "NoTemplate.YESK", "Nelze nalézt soubor " SUITE_SAMPLES_DIR "/templates/Nope.MSD"},
+                   {"true", "Nope.YESK", "Nelze nalézt soubor Nope.YESK"}};
     for (const Case& c : failing) {
         command = "cd '" + dir.Path() + "' && bash -c \"trap '' XFSZ; " + c.limit + "; exec '" OSKELT32_PATH "' Job.INI " +
                   c.script + " --answers '" SUITE_SAMPLES_DIR "/oskelt32/sheet-answers.txt'\" > log.txt 2>&1";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << c.script;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(dir.Path("log.txt"));
+        std::string log = ReadFile(dir.Path("log.txt"));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << log;
+        EXPECT_NE(log.find(c.said), std::string::npos) << log;
         EXPECT_EQ(ReadFile(dir.Path("out/OSTR.pdf")), pdf) << c.script;
     }
 }

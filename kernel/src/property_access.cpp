@@ -185,19 +185,44 @@ void FillWithData(TPersistent* obj, const TPropInfo* prop, std::string& text) {
 //   float: empty for 0, else StrToExtended (either decimal separator);
 //   strings: the text; class: see ObjectFromText; method: see MethodFromText;
 //   char and the rest: nothing is written.
+namespace {
+
+void WriteByKind(TPersistent* obj, const TPropInfo* prop, const std::string& text) {
+    switch (prop->Kind()) {
+        case tkInteger: SetOrdProp(obj, *prop, IntegerFromText(*prop, text)); break;
+        case tkEnumeration: case tkSet: SetOrdProp(obj, *prop, OrdinalFromText(*prop, text)); break;
+        case tkFloat: SetFloatProp(obj, *prop, text.empty() ? 0.0 : StrToExtended(text)); break;
+        case tkString: case tkLString: SetStrProp(obj, *prop, text); break;
+        case tkClass: SetObjectProp(obj, *prop, ObjectFromText(*prop, text)); break;
+        case tkMethod: SetMethodProp(obj, *prop, MethodFromText(text)); break;
+        default: break;
+    }
+}
+
+std::string FillingError(const TPropInfo* prop, const std::string& text) {
+    return "Error filling property " + prop->Name + " by string " + text;
+}
+
+}  // namespace
+
 void SetPropByString(TPersistent* obj, const TPropInfo* prop, const std::string& text) {
     if (!obj || !prop || !prop->HasWriter()) return;
     try {
-        switch (prop->Kind()) {
-            case tkInteger: SetOrdProp(obj, *prop, IntegerFromText(*prop, text)); break;
-            case tkEnumeration: case tkSet: SetOrdProp(obj, *prop, OrdinalFromText(*prop, text)); break;
-            case tkFloat: SetFloatProp(obj, *prop, text.empty() ? 0.0 : StrToExtended(text)); break;
-            case tkString: case tkLString: SetStrProp(obj, *prop, text); break;
-            case tkClass: SetObjectProp(obj, *prop, ObjectFromText(*prop, text)); break;
-            case tkMethod: SetMethodProp(obj, *prop, MethodFromText(text)); break;
-            default: break;
-        }
+        WriteByKind(obj, prop, text);
     } catch (...) {
-        ShowErrorMessage("Error filling property " + prop->Name + " by string " + text);
+        ShowErrorMessage(FillingError(prop, text));
+    }
+}
+
+void WritePropByString(TPersistent* obj, const TPropInfo* prop, const std::string& text) {
+    if (!obj || !prop || !prop->HasWriter()) return;
+    try {
+        WriteByKind(obj, prop, text);
+    } catch (const Exception& e) {
+        throw Exception(FillingError(prop, text) + ": " + e.Message());
+    } catch (const std::exception& e) {
+        throw Exception(FillingError(prop, text) + ": " + e.what());
+    } catch (...) {
+        throw Exception(FillingError(prop, text));
     }
 }

@@ -342,9 +342,17 @@ UserHost& GetUserHost() {
     return s.current ? *s.current : static_cast<UserHost&>(s.console);
 }
 
+namespace {
+// An error box reports a failure; a warning does too unless it asks a question (a choice of
+// buttons, as "... již existuje. Chcete jej nahradit?"): an answer is no failure.
+bool ReportsFailure(TMsgDlgType type, TMsgDlgButtons buttons) {
+    return type == mtError || (type == mtWarning && (buttons.Empty() || buttons == TMsgDlgButtons(mbOK)));
+}
+}  // namespace
+
 int HostMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons) {
     State().log.push_back(text);
-    if (type == mtError || type == mtWarning) State().errorShown = true;
+    if (ReportsFailure(type, buttons)) State().errorShown = true;
     return GetUserHost().MessageBox(text, caption, type, buttons);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -84,6 +85,9 @@ TEST_F(HostTest, ErrorBoxesAndNotedFailuresMakeABatchRunFail) {
         {"custom", [] { HostMessageBox("c", "t", mtCustom, mbOK); }, false},
         {"error box", [] { MessageDlg("e", mtError, mbOK, 0); }, true},
         {"warning box", [] { HostMessageBox("w", "t", mtWarning, mbOK); }, true},
+        {"overwrite question", [] { HostMessageBox("f existuje", "t", mtWarning, mbYes | mbNo); }, false},
+        {"error question", [] { MessageDlg("e", mtError, mbYes | mbNo, 0); }, true},
+        {"failed cleanup", [] { auto g = MakeScopeExit([] { throw Exception("x"); }); }, true},
         {"failure box", [] { ShowErrorMessage("World Level Error :x"); }, true},
         {"failure text", [] { NoteErrorShown(); }, true},
     };

@@ -193,7 +193,11 @@ void TMSTemplateGenerator::DoIt() {
     SetOutput(nullptr);
     // Only a plain file is a template (a device or a pipe would never end).
     std::error_code ec;
-    if (FTemplatePath.empty() || !std::filesystem::is_regular_file(MapPath(FTemplatePath), ec)) return;
+    if (FTemplatePath.empty()) return;
+    if (!std::filesystem::is_regular_file(MapPath(FTemplatePath), ec)) {
+        ShowErrorMessage(Cz("Nelze nalézt soubor ") + FTemplatePath);
+        return;
+    }
     ModelFileReading readingModel;
     bool ok = false;
     auto reader = std::make_unique<TCteniParametru>(FTemplatePath, ok);

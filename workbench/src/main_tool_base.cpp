@@ -253,6 +253,13 @@ std::string TOldMainTool::FindParamByExtension(const std::string& ext) {
     return std::string();
 }
 
+std::string TOldMainTool::CommandLineStartScript() {
+    std::string start = FindParamByExtension(".YESK");
+    if (start.empty() || FileExists(start)) return start;
+    ShowErrorMessage(Cz("Nelze nalézt soubor ") + start);
+    return std::string();
+}
+
 std::string TOldMainTool::GetOptionString(const std::string& name) {
     TBaseOptions* options = GetOptionsObject();
     return options ? GetPropStringByName(options, name) : std::string();

@@ -400,6 +400,7 @@ void TPrintDialogTool::DoIt() {
     try {
         TIniFile ini(PrintIniFileName());
         raster = ini.ReadBool(kPrintSection, kRasterizeKey, false);
+        FJobWait = ini.ReadInteger(kPrintSection, kJobWaitKey, kDefaultJobWait);
     } catch (const Exception&) {
     }
     (*FForm)["b_RasterLines"].Checked = raster;
@@ -439,6 +440,13 @@ void TPrintDialogTool::TimerTick() {
         if (Printer().JobSent()) {
             if (Application().HasEventLoop()) {
                 FForm->ArmTimerLater();
+            } else if (std::string problem = JobProblem(); !problem.empty()) {
+                // Nobody can press "Přerušit" here: the job is given up.
+                Printer().Abort();
+                FAborted = true;
+                FForm->SetTimerEnabled(false);
+                ShowErrorMessage(Cz("Problémy s tiskem: ") + problem);
+                FForm->Close();
             } else {
                 Printer().WaitForJob(TPrnDlg::TimerInterval);
                 FForm->ArmTimer();
@@ -452,6 +460,19 @@ void TPrintDialogTool::TimerTick() {
         ShowErrorMessage(Cz("Problémy s tiskem: ") + FromOsName(Printer().Failure()));
     }
     FForm->Close();
+}
+
+std::string TPrintDialogTool::JobProblem() {
+    TDateTime now = Now();
+    if (FJobSince == 0) FJobSince = now;
+    const std::string printer = "\"" + Printer().PrinterName() + "\"";
+    if (Printer().Held()) {
+        std::string reason = FromOsName(Printer().HeldReason());
+        return Cz("tiskárna ") + printer + Cz(" je zastavená") + (reason.empty() ? "" : ": " + reason);
+    }
+    if ((now - FJobSince) * 86400.0 > FJobWait)
+        return Cz("tiskárna ") + printer + Cz(" nevytiskla úlohu do ") + IntToStr(FJobWait) + " s";
+    return {};
 }
 
 void TPrintDialogTool::FormClosed() {

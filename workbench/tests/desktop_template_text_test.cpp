@@ -227,10 +227,11 @@ TEST_F(DesktopTemplateTest, ReaderEdgeCases) {
     EXPECT_TRUE(HostLog().empty());
     Free(d);
 
-    EXPECT_EQ(Read(Path("missing.msd")), nullptr);
     EXPECT_EQ(Read(Lines("empty.msd", {})), nullptr);
     EXPECT_EQ(Read(Lines("nodesk.msd", {"[TText]", "END"})), nullptr);
     EXPECT_TRUE(HostLog().empty());
+    EXPECT_EQ(Read(Path("missing.msd")), nullptr);
+    EXPECT_EQ(HostLog(), std::vector<std::string>{Cz("Nelze nalézt soubor ") + Path("missing.msd")});
 }
 
 TEST_F(DesktopTemplateTest, ReaderMovesByTheOffsetAndFreesWhatItCannotPlace) {
@@ -370,8 +371,9 @@ TEST_F(DesktopTemplateTest, NestedTemplatesWithOffsetsAndSelfInclusion) {
     EXPECT_TRUE(std::filesystem::exists(Path("inner.msd")));
     EXPECT_FALSE(std::filesystem::exists(Path("renamed.msd")));
     EXPECT_FALSE(std::filesystem::exists(Path("gone.msd")));
-    EXPECT_TRUE(HostLog().empty());
+    EXPECT_EQ(HostLog(), std::vector<std::string>{Cz("Nelze nalézt soubor missing.msd")});
     Free(d);
+    ClearHostLog();
 
     d = Read(Path("loop.msd"));
     ASSERT_NE(d, nullptr);

@@ -302,8 +302,8 @@ TEST_F(PrintTest, TheRasterLineSettingIsKeptInTheIniFile) {
 }
 
 // The job goes to the queue kept in the ini file and the dialog waits until the server has
-// printed it; a refused or failed job is a printing problem; without a server the job is
-// the file.
+// printed it; a refused or failed job is a printing problem, and so is, without a screen, a
+// job held by a stopped queue; without a server the job is the file.
 TEST_F(PrintTest, AJobOnAPrinterQueueIsWaitedForAndItsEndReported) {
     std::string missing = PrivateCupsServer::Missing();
     if (!missing.empty()) GTEST_SKIP() << missing;
@@ -311,7 +311,8 @@ TEST_F(PrintTest, AJobOnAPrinterQueueIsWaitedForAndItsEndReported) {
     std::string why;
     ASSERT_TRUE(server.Start({{"Sheets", true, true, false, "sheets.pdf"},
                               {"Closed", false, false, false, "closed.pdf"},
-                              {"Broken", false, true, false, "missing/broken.pdf"}},
+                              {"Broken", false, true, false, "missing/broken.pdf"},
+                              {"Held", false, true, true, "held.pdf"}},
                              why))
         << why;
     struct Case {
@@ -323,6 +324,7 @@ TEST_F(PrintTest, AJobOnAPrinterQueueIsWaitedForAndItsEndReported) {
         {"Sheets", true, Cz("Ukončen tisk na \"Sheets\""), server.Out() + "/sheets.pdf"},
         {"Closed", true, Cz("Problémy s tiskem: "), ""},
         {"Broken", true, Cz("Problémy s tiskem: "), ""},
+        {"Held", true, Cz("Problémy s tiskem: tiskárna \"Held\" je zastavená"), ""},
         {"", false, Cz("Ukončen tisk na \"PDF\""), pdf},
     };
     for (const Case& c : cases) {

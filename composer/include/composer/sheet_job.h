@@ -60,4 +60,8 @@ TMapSpace* FindSheetNamed(TEntity* root, const std::string& text);
 class TSMO;
 TMapSpace* SheetInList(TSMO* root, TMapSpace* picked);
 
+// A quit asked while sheet jobs run or wait: true when it must wait for them; the quitter
+// then gets tm_QuitTask again once the last one is done.
+bool SheetJobsHoldQuit(TTool* quitter);
+
 void RegisterSheetJobUnit();

@@ -43,3 +43,6 @@ void FillWithData(TPersistent* obj, const TPropInfo* prop, std::string& text);
 // does not fit the property, and a failing writer, are reported with the message
 // "Error filling property <name> by string <text>"; the property keeps its value.
 void SetPropByString(TPersistent* obj, const TPropInfo* prop, const std::string& text);
+// The same for a caller that handles the failure itself (a script): nothing is shown, the
+// failure raises Exception with that message, ": " and its cause.
+void WritePropByString(TPersistent* obj, const TPropInfo* prop, const std::string& text);

@@ -155,6 +155,22 @@ TJobState TPrintServer::JobState(const std::string& queue, int job, std::string&
     return result;
 }
 
+bool TPrintServer::QueueStopped(const std::string& queue, std::string& message) {
+    if (!http_) return false;
+    static const char* const wanted[] = {"printer-state", "printer-state-message"};
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(queue).c_str());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http_, request, "/");
+    if (!response) return false;
+    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    bool stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    if (stopped) message = FirstString(response, "printer-state-message", IPP_TAG_TEXT);
+    ippDelete(response);
+    return stopped;
+}
+
 bool TPrintServer::Cancel(const std::string& queue, int job, std::string& error) {
     if (!http_) return false;
     if (cupsCancelJob2(http_, queue.c_str(), job, 0) > IPP_STATUS_OK_EVENTS_COMPLETE) {

@@ -167,6 +167,7 @@ void TPrinter::BeginDoc() {
     if (surface_) EndDoc();
     job_ = 0;
     failure_.clear();
+    held_ = false;
     double w = paperW_, h = paperH_;
     {
         auto forget = MakeScopeExit([this] { jobFile_.clear(); });
@@ -272,7 +273,12 @@ void TPrinter::Poll(bool now) const {
     polled_ = t;
     std::string reason;
     TJobState state = server_->JobState(jobQueue_, job_, reason);
-    if (state == TJobState::Pending) return;
+    held_ = false;
+    if (state == TJobState::Pending) {
+        heldReason_.clear();
+        held_ = server_->QueueStopped(jobQueue_, heldReason_);
+        return;
+    }
     if (state != TJobState::Completed) failure_ = reason.empty() ? std::string("job aborted") : reason;
     job_ = 0;
 }

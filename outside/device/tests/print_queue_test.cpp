@@ -134,6 +134,7 @@ TEST_F(PrintQueues, RefusedFailedAndCancelledJobsAreToldApart) {
     PrintSheets(2);
     EXPECT_TRUE(Printer().WaitForJob(300));  // the queue is stopped: the job waits
     EXPECT_TRUE(Printer().JobSent());
+    EXPECT_TRUE(Printer().Held());
     Printer().Abort();
     EXPECT_TRUE(Printer().Aborted());
     EXPECT_FALSE(Printer().Printing());

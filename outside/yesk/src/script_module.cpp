@@ -358,7 +358,8 @@ void WriteProperty(TPersistent* obj, const TPropInfo& p, const Arg& v) {
         return;
     }
     if (v.isRef) Raise(Cz("Vlastnost ") + p.Name + Cz(" není objektová"));
-    SetPropByString(obj, &p, ValueText(v, Cz("Vlastnost ") + p.Name));
+    // A failure is the script's error, which pcall may catch and handle.
+    WritePropByString(obj, &p, ValueText(v, Cz("Vlastnost ") + p.Name));
 }
 
 // ---- element methods ----------------------------------------------------------------
@@ -460,7 +461,10 @@ void GetByName(const Args& args, Out& out) {
 
 void SetByName(const Args& args, Out&) {
     TElement* e = ElementArg(args, 0, "Set");
-    e->SetPropertyStringByName(TextArg(args, 1, "Set"), ValueText(args[2], "Set"));
+    std::string name = TextArg(args, 1, "Set"), value = ValueText(args[2], "Set");
+    // A published property fails as the script's error, as an assignment does.
+    if (const TPropInfo* p = GetPropInfo(e, name); p && p->HasWriter()) return WritePropByString(e, p, value);
+    e->SetPropertyStringByName(name, value);
 }
 
 void HasByName(const Args& args, Out& out) {

@@ -20,7 +20,8 @@ const TTypeInfo* ShapesType() {
     return t;
 }
 
-// An entity with a writable property of every kind; it remembers the messages it gets.
+// An entity with a writable property of every kind (Locked refuses every value); it
+// remembers the messages it gets.
 class TScriptSubject : public TOwnerEntity {
     ZARIX_CLASS(TScriptSubject, TOwnerEntity)
     static void Publish(PropertyTable& t) {
@@ -33,6 +34,7 @@ class TScriptSubject : public TOwnerEntity {
         t.Set<C, uint32_t>("Shapes", ShapesType(), [](C* c) { return c->Shapes; }, [](C* c, uint32_t v) { c->Shapes = v; });
         t.Obj<C, TElement>("Link", [](C* c) { return c->Link; }, [](C* c, TElement* v) { c->Link = v; });
         t.Int<C>("Seen", [](C* c) { return c->Seen; }, nullptr);
+        t.Str<C>("Locked", [](C*) { return std::string(); }, [](C*, const std::string& v) { throw Exception("locked " + v); });
     }
 
 public:
@@ -189,6 +191,9 @@ TEST_F(ScriptRunnerTest, ErrorsStopTheScriptAndNameFileAndLine) {
         {"self.Seen = 1", 1, Cz("Vlastnost Seen je jen ke čtení")},
         {"self.Link = 5", 1, Cz("Vlastnost Link očekává prvek")},
         {"self.Scale = self", 1, Cz("Vlastnost Scale není objektová")},
+        // A setter's failure is the script's error, not a box of its own.
+        {"self.Locked = 'x'", 1, "Error filling property Locked by string x: locked x"},
+        {"self:Set('Locked', 'y')", 1, "Error filling property Locked by string y: locked y"},
         // A later element at the freed one's address is not taken for it.
         {"local e = yesk.Create('TIntegerElement')\ne:Free()\nlocal f = self:Create('TIntegerElement') assert(e ~= f) print(e.Value)",
          3, Cz("Prvek již neexistuje")},
@@ -213,6 +218,12 @@ TEST_F(ScriptRunnerTest, ErrorsStopTheScriptAndNameFileAndLine) {
         EXPECT_EQ(boxes.back(), "World Level Error :" + where + c.message) << c.code;
     }
     EXPECT_EQ(root->Scale, 0);  // the line after the error never ran
+    // An error the script catches and handles is shown nowhere.
+    ClearErrorShown();
+    EXPECT_EQ(Run("caught.yesk", "if not pcall(function() self.Locked = 'x' end) then self.Scale = 2 end return self.Scale",
+                  root), "2");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(ErrorShown());
     // The program goes on: a good script runs after the failed ones.
     EXPECT_EQ(Run("good.yesk", "self.Scale = 3 return self.Scale", root), "3");
     EXPECT_EQ(runner->Error, 0);

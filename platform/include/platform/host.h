@@ -202,9 +202,11 @@ void ShowMessage(const std::string& text);
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 // The plain message box of a failure: shown as ShowMessage, and it counts as an error shown.
 void ShowErrorMessage(const std::string& text);
-// Whether the program showed an error: an error or warning box (MessageDlg, HostMessageBox),
-// a ShowErrorMessage box, or a failure a text message reported (NoteErrorShown, called by
-// whoever sends the text). Other boxes, questions and notes count not.
+// Whether the program showed an error: an error box or a warning with only OK (MessageDlg,
+// HostMessageBox), a ShowErrorMessage box, a failed cleanup (platform/scope_exit.h) or a
+// failure a text message reported (NoteErrorShown, called by whoever sends the text).
+// Other boxes, questions (a warning that asks, as "Chcete jej nahradit?") and notes count
+// not.
 bool ErrorShown();
 void NoteErrorShown();
 void ClearErrorShown();

@@ -11,7 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-// Reports a cleanup that threw while a scope ended (written to standard error).
+// Reports a cleanup that threw while a scope ended: written to standard error, and it
+// counts as an error shown (ErrorShown, platform/host.h).
 void ReportCleanupFailure(const char* what) noexcept;
 
 template <class F> class [[nodiscard]] TScopeExit {

@@ -54,6 +54,9 @@ public:
 
     // The first command-line argument whose extension (upper-cased) is ext (".INI").
     std::string FindParamByExtension(const std::string& ext);
+    // The start script named on the command line (a ".YESK" argument) when it exists; a
+    // named one that does not is an error shown, and gives the empty text like no name.
+    std::string CommandLineStartScript();
     // The options object's published property as text; empty without options.
     std::string GetOptionString(const std::string& name);
     // Created on first use and added as a sub-tool; nil when no monitor class is registered.

@@ -22,6 +22,10 @@ constexpr int32_t tm_OverlapEntered = 177;
 constexpr int32_t tm_CentreToggled = 178;
 constexpr int32_t tm_RasterLinesToggled = 179;
 
+// How many seconds a run without a screen waits for a printer queue to print a job.
+inline constexpr const char* kJobWaitKey = "JobWaitSeconds";
+inline constexpr int32_t kDefaultJobWait = 300;
+
 class TPrintDialogTool;
 
 class TPrnDlg : public TForm {
@@ -118,6 +122,9 @@ private:
     bool AcceptGrid(double scale, double overlap);
     // Once "Tisk" is pressed the grid being printed stays as it is.
     bool Settable() const { return FForm && !FPrinting; }
+    // Off screen: why the queue's job is given up (its queue is stopped, or it is not
+    // printed within the ini's wait); empty while it may still print.
+    std::string JobProblem();
     TPrnDlg* FForm = nullptr;
     TImageCanvasDevice* FPreviewDevice = nullptr;
     TDevice* FPrintDevice = nullptr;
@@ -130,6 +137,8 @@ private:
     bool FMultiPage = false;
     bool FAborted = false;
     bool FPrinting = false;
+    int32_t FJobWait = kDefaultJobWait;
+    TDateTime FJobSince = 0;  // when the job was first seen at the server
 };
 
 // The ini file of the print settings: the main tool's.

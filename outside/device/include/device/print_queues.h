@@ -55,6 +55,8 @@ public:
     TJobState JobState(const std::string& queue, int job, std::string& reason);
     // False with the reason when the server refuses.
     bool Cancel(const std::string& queue, int job, std::string& error);
+    // Whether the queue is stopped (it holds its jobs), with its message (may be empty).
+    bool QueueStopped(const std::string& queue, std::string& message);
 
 private:
     http_t* http_ = nullptr;

@@ -79,6 +79,10 @@ public:
     const std::string& Failure() const { return failure_; }
     // Whether the server holds the last job, not finished when last asked.
     bool JobSent() const { return job_ != 0; }
+    // Whether, when last asked, the job waited in a stopped queue, and the queue's message
+    // (UTF-8, may be empty); the job stays at the server until someone starts the queue.
+    bool Held() const { return held_; }
+    const std::string& HeldReason() const { return heldReason_; }
     // Waits up to the time given while the server prints the job; answers Printing().
     bool WaitForJob(int milliseconds);
     // 1 on the first sheet of a job.
@@ -119,6 +123,8 @@ private:
     // The job the server prints.
     mutable int job_ = 0;
     mutable std::string failure_;
+    mutable bool held_ = false;
+    mutable std::string heldReason_;
     mutable std::chrono::steady_clock::time_point polled_;
 };
 
