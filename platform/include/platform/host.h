@@ -197,8 +197,8 @@ UserHost& GetUserHost();
 int HostMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
 // The plain message box: OK, captioned with the application title.
 void ShowMessage(const std::string& text);
-// A box captioned by its type ("Warning", "Error", "Information", "Confirm"; the title for
-// mtCustom). helpCtx is not used.
+// A box captioned by its type ("Upozornění", "Chyba", "Informace", "Potvrzení"; the title
+// for mtCustom). helpCtx is not used.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 // The plain message box of a failure: shown as ShowMessage, and it counts as an error shown.
 void ShowErrorMessage(const std::string& text);
