@@ -59,6 +59,12 @@ public:
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
     // The open-file dialog: true when a file was chosen into fileName.
     virtual bool SelectFile(const std::string& filter, const std::string& initialDir, std::string& fileName) = 0;
+    // The save-file dialog titled title (empty: the host's own title), filled in with
+    // fileName (a name without a folder is taken in initialDir): true when a name, of an
+    // existing file or a new one, was chosen into fileName. It asks nothing about existing
+    // files (ChooseSaveFile does). By default answered as SelectFile.
+    virtual bool SaveFile(const std::string& title, const std::string& filter, const std::string& initialDir,
+                          std::string& fileName);
     // A folder chooser: true when a folder was chosen into directory.
     virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
     // A modal form, named by its class or caption; answers its modal result.
