@@ -118,6 +118,18 @@ protected:
         }
         return w;
     }
+    // The template editor on the sample template.
+    bool OpenSampleTemplate() {
+        TElement* page = tool->ReadTemplate("../templates/SMO50.MSD");
+        if (!page) return false;
+        editor = TMSEditorFormTool::New();
+        tool->AddTool(editor);
+        editor->SetInput(page);
+        editor->SetFileName("../templates/SMO50.MSD");
+        editor->DoIt();
+        QTest::qWait(300);
+        return true;
+    }
     TGuideFormTool* KeyMapTool() const { return dynamic_cast<TGuideFormTool*>(tool->GuideTool()); }
     // The sheet selector on 1:50 000 sheets only, through the key map's buttons.
     void SelectFiftyThousands(TFormWindow* keyMap) {
@@ -136,6 +148,7 @@ protected:
     QStringList boxes;               // the boxes answered: title and text
     QString saveName, filled;        // the file dialog's answer, and the name it started with
     TMainTool* tool = nullptr;
+    TMSEditorFormTool* editor = nullptr;
 };
 
 TEST_F(OskeltOnScreenTest, TheKeyMapsImageFillsItsWindowAndGrowsWithIt) {
@@ -212,14 +225,8 @@ TEST_F(OskeltOnScreenTest, NoWindowShowsAControlNameOrAClassName) {
 
 // The template editor with the sample template and the property editor of its page.
 TEST_F(OskeltOnScreenTest, TheTemplateEditorAndThePropertyEditor) {
-    TElement* page = tool->ReadTemplate("../templates/SMO50.MSD");
-    ASSERT_TRUE(page);
-    TTool* editor = TMSEditorFormTool::New();
-    tool->AddTool(editor);
-    editor->SetInput(page);
-    editor->SetPropertyStringByName("FileName", "../templates/SMO50.MSD");
-    editor->DoIt();
-    QTest::qWait(300);
+    ASSERT_TRUE(OpenSampleTemplate());
+    TElement* page = editor->Input;
     TFormWindow* w = WindowOf<TMSEditorForm>();
     ASSERT_TRUE(w);
     w->resize(1000, 760);
@@ -245,14 +252,7 @@ TEST_F(OskeltOnScreenTest, TheTemplateEditorAndThePropertyEditor) {
 // and writes it under a new one; the program's quit with the template changed asks the
 // template's question too, and no box is titled in English.
 TEST_F(OskeltOnScreenTest, ATemplateIsSavedUnderANewNameAndTheQuitAsksForItsChange) {
-    TElement* page = tool->ReadTemplate("../templates/SMO50.MSD");
-    ASSERT_TRUE(page);
-    auto* editor = TMSEditorFormTool::New();
-    tool->AddTool(editor);
-    editor->SetInput(page);
-    editor->SetFileName("../templates/SMO50.MSD");
-    editor->DoIt();
-    QTest::qWait(300);
+    ASSERT_TRUE(OpenSampleTemplate());
     const fs::path chosen = root / "samples" / "templates" / "NOVA.MSD";
     saveName = QString::fromStdString(chosen.string());
     editor->PostMsg(tm_SaveFileAs, editor, nullptr, false);
