@@ -8,6 +8,7 @@
 #include "kernel/string_routines.h"
 #include "kernel/value_elements.h"
 #include "kernel/world.h"
+#include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
@@ -388,7 +389,8 @@ bool TINESetupDialogForm::ChooseFile(bool save, std::string& fileName) {
         std::string scripts = MainToolOption("ScriptDirectory");
         if (!scripts.empty()) folder = scripts;
     }
-    return GetUserHost().SelectFile(Cz(save ? kSaveFilter : kOpenFilter), folder, fileName);
+    return save ? ChooseSaveFile("", Cz(kSaveFilter), folder, fileName, false)
+                : GetUserHost().SelectFile(Cz(kOpenFilter), folder, fileName);
 }
 
 TElement* TINESetupDialogForm::LoadFile(const std::string& fileName) {

@@ -84,7 +84,8 @@ void TMainTool::ForgetFreedElement(TZarixMessage* message) {
 
 void TMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
     SaveOptions();
-    if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) == mrYes)
+    // Editors holding unsaved work ask their own questions after the Yes.
+    if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) == mrYes && IsPossibleToQuit())
         Application().Terminate();
 }
 

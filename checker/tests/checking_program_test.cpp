@@ -212,6 +212,12 @@ TEST(TarvineProgram, StartScriptQuitsAndABadAnswersFileStopsIt) {
     EXPECT_NE(ReadFile(dir.Path("out.txt")).find("unknown answer Maybe"), std::string::npos);
 }
 
+// --help, --version and an unknown option are answered without starting the program.
+TEST(TarvineProgram, AnswersItsOwnOptions) {
+    ExpectProgramOptionsAnswered(TARVINE32_PATH, "Tarvine32 [file.INI] [start.YESK] [--answers FILE] [--headless]",
+                                 "Tarvine32 1.05");
+}
+
 // The shell requests of the main tool reach their tools: a map window (30), the explorer
 // on the element and in its owners view (36, 37), the property editor (56), the layer
 // import (62). None says that

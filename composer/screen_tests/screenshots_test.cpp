@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -76,8 +78,18 @@ protected:
         QObject::connect(&answer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* f = dynamic_cast<TFormWindow*>(modal)) asked.push_back(f->Form().ClassName());
-            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->defaultButton()) box->defaultButton()->click();
-            else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->accept();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->defaultButton()) {
+                boxes.push_back(box->windowTitle() + ": " + box->text());
+                box->defaultButton()->click();
+            } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && !saveName.isEmpty()) {
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                if (!name || !files->isVisible()) return;  // not shown yet
+                filled = name->text();
+                name->setText(saveName);
+                static_cast<QDialog*>(files)->accept();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->accept();
+            }
         });
         answer.start(50);
         tool = TOldMainTool::StartUp<TMainTool>();
@@ -107,6 +119,18 @@ protected:
         }
         return w;
     }
+    // The template editor on the sample template.
+    bool OpenSampleTemplate() {
+        TElement* page = tool->ReadTemplate("../templates/SMO50.MSD");
+        if (!page) return false;
+        editor = TMSEditorFormTool::New();
+        tool->AddTool(editor);
+        editor->SetInput(page);
+        editor->SetFileName("../templates/SMO50.MSD");
+        editor->DoIt();
+        QTest::qWait(300);
+        return true;
+    }
     TGuideFormTool* KeyMapTool() const { return dynamic_cast<TGuideFormTool*>(tool->GuideTool()); }
     // The sheet selector on 1:50 000 sheets only, through the key map's buttons.
     void SelectFiftyThousands(TFormWindow* keyMap) {
@@ -122,7 +146,10 @@ protected:
     std::string saved;
     QTimer answer;
     std::vector<std::string> asked;  // the forms answered, by class
+    QStringList boxes;               // the boxes answered: title and text
+    QString saveName, filled;        // the file dialog's answer, and the name it started with
     TMainTool* tool = nullptr;
+    TMSEditorFormTool* editor = nullptr;
 };
 
 TEST_F(OskeltOnScreenTest, TheKeyMapsImageFillsItsWindowAndGrowsWithIt) {
@@ -235,14 +262,8 @@ TEST_F(OskeltOnScreenTest, NoWindowShowsAControlNameOrAClassName) {
 
 // The template editor with the sample template and the property editor of its page.
 TEST_F(OskeltOnScreenTest, TheTemplateEditorAndThePropertyEditor) {
-    TElement* page = tool->ReadTemplate("../templates/SMO50.MSD");
-    ASSERT_TRUE(page);
-    TTool* editor = TMSEditorFormTool::New();
-    tool->AddTool(editor);
-    editor->SetInput(page);
-    editor->SetPropertyStringByName("FileName", "../templates/SMO50.MSD");
-    editor->DoIt();
-    QTest::qWait(300);
+    ASSERT_TRUE(OpenSampleTemplate());
+    TElement* page = editor->Input;
     TFormWindow* w = WindowOf<TMSEditorForm>();
     ASSERT_TRUE(w);
     w->resize(1000, 760);
@@ -262,6 +283,28 @@ TEST_F(OskeltOnScreenTest, TheTemplateEditorAndThePropertyEditor) {
     ASSERT_TRUE(properties);
     screentest::ExpectNoNamesShown(*properties);
     screentest::SaveShot(*properties, SCREENSHOTS_DIR, "oskelt32-property-editor.png");
+}
+
+// The template editor's "Uložit jako" is a save dialog that starts with the template's name
+// and writes it under a new one; the program's quit with the template changed asks the
+// template's question too, and no box is titled in English.
+TEST_F(OskeltOnScreenTest, ATemplateIsSavedUnderANewNameAndTheQuitAsksForItsChange) {
+    ASSERT_TRUE(OpenSampleTemplate());
+    const fs::path chosen = root / "samples" / "templates" / "NOVA.MSD";
+    saveName = QString::fromStdString(chosen.string());
+    editor->PostMsg(tm_SaveFileAs, editor, nullptr, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->GetFileName() == chosen.string(); }, 10000));
+    EXPECT_EQ(filled, "SMO50.MSD") << filled.toStdString();
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+
+    editor->SetModified(true);
+    fs::remove(chosen);
+    tool->PostMsg(tm_QuitTask, tool, nullptr, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Application().Terminated(); }, 10000));
+    EXPECT_EQ(boxes, QStringList({QString::fromUtf8("Potvrzení: Opravdu ukončit aplikaci ?"),
+                                  QString::fromUtf8("Potvrzení: Uložit otevřenou šablonu ?")}));
+    EXPECT_TRUE(fs::exists(chosen));  // Yes saved it
 }
 
 TEST_F(OskeltOnScreenTest, TheMainWindowWithTheSampleSheetAndTheKeyMap) {

@@ -1,8 +1,9 @@
 // Oskelt32, the map composition program:
-//   Oskelt32 [file.INI] [start.YESK] [template.MSD] [--answers FILE]
+//   Oskelt32 [file.INI] [start.YESK] [template.MSD] [--answers FILE] [--headless]
 #include "composer/composer.h"
 #include "composer/main_tool.h"
 #include "platform/host.h"
+#include "platform/program_options.h"
 #include "platform/version_info.h"
 #include "screen/screen_host.h"
 #include "workbench/program_startup.h"
@@ -17,6 +18,7 @@ SUITE_VERSION_BLOCK(3, 1, 0, 0,
                     "ProductVersion\0" "3.01 BETA\0");
 
 int main(int argc, char** argv) {
+    if (int status = AnswerProgramOptions(argc, argv, "Oskelt32 [file.INI] [start.YESK] [template.MSD] [--answers FILE] [--headless]"); status >= 0) return status;
     bool onScreen = StartScreen(argc, argv);
     int status = RunProgram(argc, argv, "Oskelt32", RegisterComposerClasses,
                       [] { return static_cast<TOldMainTool*>(TOldMainTool::StartUp<TMainTool>()); });

@@ -177,6 +177,8 @@ void TMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
     if (SheetJobsHoldQuit(this)) return;
     SaveOptions();
     if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) != mrYes) return;
+    // Editors holding unsaved work ask their own questions first.
+    if (!IsPossibleToQuit()) return;
     if (TTool* guide = FGuideTool.Get()) {
         FGuideTool.Set(nullptr);
         try {

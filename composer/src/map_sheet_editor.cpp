@@ -8,6 +8,7 @@
 #include "composition/views.h"
 #include "kernel/class_registry.h"
 #include "kernel/world.h"
+#include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr const char* kIniSection = "MSEditForm";
+constexpr const char* kSaveQuestion = "Uložit otevřenou šablonu ?";
 
 std::string MainIniFile() {
     auto* main = World ? As<TOldMainTool>(World->GetMainTool()) : nullptr;
@@ -699,9 +701,23 @@ void TMSEditorFormTool::NewTemplate() {
 
 int TMSEditorFormTool::AskToSave() {
     if (!GetDocument() || !GetModified()) return mrYes;
-    int answer = MessageDlg(Cz("Uložit otevřenou šablonu ?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo, mbCancel}, 0);
-    if (answer == mrYes) WriteTemplate();
+    int answer = MessageDlg(Cz(kSaveQuestion), mtConfirmation, mbYesNoCancel, 0);
+    // A template that could not be written stays.
+    if (answer == mrYes && !WriteTemplate()) return mrCancel;
     return answer;
+}
+
+bool TMSEditorFormTool::IsPossibleToQuit() {
+    if (GetDocument() && GetModified()) {
+        int answer = MessageDlg(Cz(kSaveQuestion), mtConfirmation, mbYesNoCancel, 0);
+        if (answer == mrCancel) return false;
+        if (answer == mrNo) {
+            SetModified(false);  // dropped, not asked again
+        } else if (((FFileName.empty() || FFileName == NoName) && !SaveAs()) || !WriteTemplate()) {
+            return false;
+        }
+    }
+    return inherited::IsPossibleToQuit();
 }
 
 bool TMSEditorFormTool::WriteTemplate() {
@@ -724,11 +740,7 @@ bool TMSEditorFormTool::WriteTemplate() {
 
 bool TMSEditorFormTool::SaveAs() {
     std::string file = FFileName;
-    if (!GetUserHost().SelectFile(Cz("Šablony ML (*.MSD)|*.MSD"), OptionsFolder(false), file)) return false;
-    // An existing file is replaced only when the user says so, as the save dialog asks.
-    if (FileExists(file) && MessageDlg(file + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?"), mtWarning,
-                                       TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes)
-        return false;
+    if (!ChooseSaveFile("", Cz("Šablony ML (*.MSD)|*.MSD"), OptionsFolder(false), file, true)) return false;
     SetFileName(file);
     RegisterTemplate();
     return true;
@@ -817,11 +829,13 @@ void TMSEditorFormTool::HandleMessage(TZarixMessage*& message, bool& handled) {
 void TMSEditorFormTool::on_tm_QuitTask(TZarixMessage*& message, bool& handled) {
     if (FFileName.empty() || FFileName == NoName) SaveTemplate();
     if (!IsLive(this)) return;
-    if (AskToSave() == mrCancel) {
+    int answer = AskToSave();
+    if (answer == mrCancel) {
         if (FForm) FForm->CloseFlag = false;
         handled = true;
         return;
     }
+    if (answer == mrNo) SetModified(false);  // dropped, not asked again
     if (FRectForm) {
         FRectForm->ToolDestroying = true;
         FRectForm.reset();

@@ -299,6 +299,13 @@ TEST(OskeltProgram, StartScriptQuitsWithExitStatusZero) {
     EXPECT_NE(std::system(command.c_str()), 0);
 }
 
+// --help, --version and an unknown option are answered without starting the program.
+TEST(OskeltProgram, AnswersItsOwnOptions) {
+    ExpectProgramOptionsAnswered(OSKELT32_PATH,
+                                 "Oskelt32 [file.INI] [start.YESK] [template.MSD] [--answers FILE] [--headless]",
+                                 "Oskelt32 3.01 BETA");
+}
+
 // The explorer (36, 37) and the palette dialog (97) open through the main tool; the
 // palette file option loads the graphic package's palette.
 TEST_F(ComposerTest, ExplorerAndPaletteThroughTheMainTool) {

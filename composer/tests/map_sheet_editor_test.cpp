@@ -407,28 +407,36 @@ TEST_F(MapSheetEditorTest, TemplateDrawnSavedLoadedAndProduced) {
     Free(produced);
 }
 
-// "Uložit jako" onto an existing file asks first; "No" keeps the file and the name. The
-// question is no error: a batch run that answers it ends with status 0.
+// Saving onto an existing file asks first; "No" returns to the dialog, which takes another
+// name (a never-saved template then writes no NONAME.MSD), "Yes" replaces the file.
+// The question is no error: a batch run that answers it ends with status 0.
 TEST_F(MapSheetEditorTest, SaveAsAsksBeforeReplacingAFile) {
     Open();
-    const std::string path = dir.Path("b.MSD"), named = dir.Path("a.MSD");
-    WriteText(path, "kept");
-    ed->SetFileName(named);
+    const std::string path = dir.Path("b.MSD"), other = dir.Path("c.MSD");
     struct Case {
+        int32_t message;
+        std::string name;
         int answer;
-        bool written;
-    } cases[] = {{mrNo, false}, {mrYes, true}};
+        std::string saved;
+    } cases[] = {{msed::SaveTemplate, "NONAME.MSD", mrNo, other}, {tm_SaveFileAs, dir.Path("a.MSD"), mrYes, path}};
     for (const Case& c : cases) {
+        WriteText(path, "kept");
+        ed->SetFileName(c.name);
         ClearHostLog();
+        host.ClearRecords();
         ClearErrorShown();
         host.PushText(path);
         host.PushResult(c.answer);
-        Use(tm_SaveFileAs);
+        if (c.answer == mrNo) host.PushText(other);
+        Use(c.message);
         EXPECT_FALSE(ErrorShown());
-        ASSERT_FALSE(HostLog().empty());
-        EXPECT_EQ(HostLog().back(), path + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?"));
-        EXPECT_EQ(ReadFile(path) != "kept", c.written);
-        EXPECT_EQ(ed->GetFileName(), c.written ? path : named);
+        EXPECT_EQ(host.Pending(), 0u);
+        EXPECT_EQ(HostLog(), std::vector<std::string>{path + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?")});
+        EXPECT_EQ(host.Records().size(), c.answer == mrNo ? 3u : 2u);  // dialog, question (, dialog)
+        EXPECT_EQ(ReadFile(path) == "kept", c.answer == mrNo);
+        EXPECT_NE(ReadFile(c.saved).find("[TDesktop]"), std::string::npos);
+        EXPECT_EQ(ed->GetFileName(), c.saved);
+        EXPECT_FALSE(FileExists(dir.Path("NONAME.MSD")));
     }
 }
 
@@ -491,6 +499,40 @@ TEST_F(MapSheetEditorTest, QuitAsksOnlyForModifiedTemplates) {
     EXPECT_FALSE(IsLive(ed));
     EXPECT_EQ(ReadFile(path), saved);
     EXPECT_NE(Ini().find("[MSEditForm]"), std::string::npos);
+}
+
+// Before the program ends a modified template asks its question: Cancel keeps the program
+// running; No drops the change; Yes saves it, a never-saved one under a name chosen in the
+// save dialog, whose Cancel keeps the program running.
+TEST_F(MapSheetEditorTest, TheProgramsQuitAsksForAModifiedTemplate) {
+    Open();
+    const std::string path = dir.Path("a.MSD"), chosen = dir.Path("b.MSD");
+    ed->SetFileName(path);
+    ed->SetModified(true);
+    host.PushResult(mrYes);     // the quit question
+    host.PushResult(mrCancel);  // the template's
+    tool->PostMsg(tm_QuitTask, tool, nullptr, false);
+    Run();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(Logged(Cz("Uložit otevřenou šablonu ?")));
+    ASSERT_TRUE(IsLive(ed));
+    struct Case {
+        std::string name;
+        std::vector<int> answers;  // the question's, the dialog's
+        bool quits;
+        std::string written;
+    } cases[] = {{path, {mrNo}, true, ""}, {"NONAME.MSD", {mrYes, mrCancel}, false, ""},
+                 {"NONAME.MSD", {mrYes, mrOk}, true, chosen}};
+    for (const Case& c : cases) {
+        ed->SetFileName(c.name);
+        ed->SetModified(true);
+        for (int a : c.answers) a == mrOk ? host.PushText(chosen) : host.PushResult(a);
+        EXPECT_EQ(ed->IsPossibleToQuit(), c.quits) << c.name;
+        EXPECT_EQ(host.Pending(), 0u);
+        EXPECT_EQ(ed->GetModified(), !c.quits);
+        EXPECT_EQ(FileExists(chosen), !c.written.empty());
+        EXPECT_FALSE(FileExists(path));
+    }
 }
 
 }  // namespace

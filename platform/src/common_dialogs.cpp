@@ -22,6 +22,12 @@ std::vector<std::string> FilterDescriptions(const std::string& filter) {
     return descriptions;
 }
 
+// The question before an existing file is replaced, titled as the save dialog.
+bool ReplaceConfirmed(const std::string& name, const std::string& title) {
+    return HostMessageBox(name + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?"),
+                          title.empty() ? Cz("Uložit jako") : title, mtWarning, {mbYes, mbNo}) == mrYes;
+}
+
 void AddOkCancel(TForm& form) {
     form.Add(TControlKind::Button, "OK", "OK").ModalResult = mrOk;
     form.Add(TControlKind::Button, "Cancel", "Storno").ModalResult = mrCancel;
@@ -53,11 +59,24 @@ bool TSaveDialog::Execute() {
     bool absolute = IsPathDelimiter(name[0]) || (name.size() >= 2 && name[1] == ':');
     if (!absolute && !InitialDir.empty()) name = IncludeTrailingPathDelimiter(InitialDir) + name;
     if (ExtractFileExt(name).empty() && !DefaultExt.empty()) name += "." + DefaultExt;
-    if (OverwritePrompt && FileExists(name) &&
-        HostMessageBox(name + Cz(" již existuje.") + "\r" + Cz("Chcete jej nahradit?"), Title, mtWarning,
-                       {mbYes, mbNo}) != mrYes)
-        return false;
+    if (OverwritePrompt && FileExists(name) && !ReplaceConfirmed(name, Title)) return false;
     FileName = name;
+    return true;
+}
+
+bool UserHost::SaveFile(const std::string&, const std::string& filter, const std::string& initialDir,
+                        std::string& fileName) {
+    return SelectFile(filter, initialDir, fileName);
+}
+
+bool ChooseSaveFile(const std::string& title, const std::string& filter, const std::string& initialDir,
+                    std::string& fileName, bool overwritePrompt) {
+    std::string name = fileName;
+    for (;;) {
+        if (!GetUserHost().SaveFile(title, filter, initialDir, name) || Trim(name).empty()) return false;
+        if (!overwritePrompt || !FileExists(name) || ReplaceConfirmed(name, title)) break;
+    }
+    fileName = name;
     return true;
 }
 

@@ -374,10 +374,10 @@ int BatchExitStatus(int status, bool onScreen) { return status == 0 && !onScreen
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int /*helpCtx*/) {
     std::string caption;
     switch (type) {
-        case mtWarning: caption = "Warning"; break;
-        case mtError: caption = "Error"; break;
-        case mtInformation: caption = "Information"; break;
-        case mtConfirmation: caption = "Confirm"; break;
+        case mtWarning: caption = Cz("Upozornění"); break;
+        case mtError: caption = Cz("Chyba"); break;
+        case mtInformation: caption = Cz("Informace"); break;
+        case mtConfirmation: caption = Cz("Potvrzení"); break;
         case mtCustom: caption = Application().Title(); break;
     }
     return HostMessageBox(text, caption, type, buttons);

@@ -48,7 +48,7 @@ TEST_F(HostTest, QueuedAnswersAreUsedInOrderAndRecorded) {
     ASSERT_EQ(host.Records().size(), 4u);
     const HostRecord& box = host.Records()[0];
     EXPECT_EQ(box.kind, HostRecord::Box);
-    EXPECT_EQ(box.caption, "Confirm");
+    EXPECT_EQ(box.caption, Cz("Potvrzení"));
     EXPECT_EQ(box.text, Cz("Opravdu ukončit aplikaci ?"));
     EXPECT_EQ(box.buttons, mbYesNoCancel);
     EXPECT_EQ(box.result, mrNo);
@@ -62,12 +62,18 @@ TEST_F(HostTest, EveryBoxAndBeepIsLogged) {
     ShowMessage("plain");
     MessageDlg("error", mtError, mbOK, 0);
     MessageDlg("custom", mtCustom, mbOK, 0);
+    MessageDlg("warning", mtWarning, mbOK, 0);
+    MessageDlg("information", mtInformation, mbOK, 0);
     MessageBeep(0xFFFF);
-    EXPECT_EQ(HostLog(), (std::vector<std::string>{"plain", "error", "custom", "MessageBeep(65535)"}));
-    ASSERT_EQ(host.Records().size(), 3u);
+    EXPECT_EQ(HostLog(), (std::vector<std::string>{"plain", "error", "custom", "warning", "information",
+                                                   "MessageBeep(65535)"}));
+    // Boxes are titled in Czech.
+    ASSERT_EQ(host.Records().size(), 5u);
     EXPECT_EQ(host.Records()[0].caption, "TARVINE 32");
-    EXPECT_EQ(host.Records()[1].caption, "Error");
+    EXPECT_EQ(host.Records()[1].caption, Cz("Chyba"));
     EXPECT_EQ(host.Records()[2].caption, "TARVINE 32");
+    EXPECT_EQ(host.Records()[3].caption, Cz("Upozornění"));
+    EXPECT_EQ(host.Records()[4].caption, Cz("Informace"));
     ClearHostLog();
     EXPECT_TRUE(HostLog().empty());
 }
@@ -124,8 +130,8 @@ TEST_F(HostTest, ConsoleHostWithoutTerminalAnswersTheDefault) {
     EXPECT_EQ(b, mrOk);
     EXPECT_TRUE(q);
     EXPECT_EQ(value, "x");
-    EXPECT_NE(out.find("Confirm: Smazat soubor ?\ndruhý řádek\n"), std::string::npos) << out;
-    EXPECT_NE(err.find("Error: failed"), std::string::npos) << err;
+    EXPECT_NE(out.find("Potvrzení: Smazat soubor ?\ndruhý řádek\n"), std::string::npos) << out;
+    EXPECT_NE(err.find("Chyba: failed"), std::string::npos) << err;
     EXPECT_EQ(HostLog().size(), 2u);
 }
 

@@ -97,3 +97,31 @@ public:
     InstalledHost(const InstalledHost&) = delete;
     InstalledHost& operator=(const InstalledHost&) = delete;
 };
+
+// A program's own options, each run in an empty folder: "--help" prints the usage line and
+// "--version" the version on standard output, ending 0; an unknown "--" option ends 2 with
+// the usage on standard error. The program starts not: the folder stays empty.
+inline void ExpectProgramOptionsAnswered(const std::string& program, const std::string& usageLine,
+                                         const std::string& version) {
+    TempDir dir("options");
+    ASSERT_FALSE(dir.Path().empty());
+    std::filesystem::create_directory(dir.Path("run"));
+    const struct {
+        const char* option;
+        int status;
+        const char* file;  // where the answer goes
+        std::string text;
+    } cases[] = {{"--help", 0, "out.txt", "Usage: " + usageLine + "\n"},
+                 {"--version", 0, "out.txt", version + "\n"},
+                 {"--nope", 2, "err.txt", "Usage: " + usageLine + "\n"}};
+    for (const auto& c : cases) {
+        std::string command = "cd '" + dir.Path("run") + "' && '" + program + "' " + c.option +
+                              " > ../out.txt 2> ../err.txt < /dev/null";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.option;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.option;
+        std::string answer = ReadFile(dir.Path(c.file));
+        EXPECT_NE(answer.find(c.text), std::string::npos) << c.option << ": " << answer;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path("run"))) << c.option;
+    }
+}

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/sysutils.h"
 #include "screen/form_window.h"
@@ -25,6 +26,18 @@ void RunQueuedMessages() {
     while (handled < 100 && Application().HandleMessage()) ++handled;
     if (handled) RefreshFormWindows();
     CheckScreenLoop();
+}
+
+// "text|*.a;*.b|text2|*.c" as Qt filters "text (*.a *.b);;text2 (*.c)".
+QString QtFilters(const std::string& filter) {
+    QStringList parts = ToQt(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        // A text that already names its patterns keeps them once.
+        filters << (parts[i].contains("(" + patterns + ")") ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    return filters.join(";;");
 }
 
 // Message boxes, queries and choosers as Qt dialogs; forms as their mirror windows.
@@ -63,15 +76,19 @@ public:
         return ok;
     }
     bool SelectFile(const std::string& filter, const std::string& initialDir, std::string& fileName) override {
-        // "text|*.a;*.b|text2|*.c" as Qt filters "text (*.a *.b);;text2 (*.c)"
-        QStringList parts = ToQt(filter).split('|');
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2) {
-            QString patterns = QString(parts[i + 1]).replace(';', ' ');
-            // A text that already names its patterns keeps them once.
-            filters << (parts[i].contains("(" + patterns + ")") ? parts[i] : parts[i] + " (" + patterns + ")");
-        }
-        QString f = QFileDialog::getOpenFileName(nullptr, QString(), ToQt(initialDir), filters.join(";;"));
+        QString f = QFileDialog::getOpenFileName(nullptr, QString(), ToQt(initialDir), QtFilters(filter));
+        if (f.isEmpty()) return false;
+        fileName = FromQt(f);
+        return true;
+    }
+    bool SaveFile(const std::string& title, const std::string& filter, const std::string& initialDir,
+                  std::string& fileName) override {
+        // The current name filled in; the caller asks before an existing file is replaced.
+        std::string start = fileName.empty() || ExtractFilePath(fileName).empty()
+                                ? IncludeTrailingPathDelimiter(initialDir.empty() ? "." : initialDir) + fileName
+                                : fileName;
+        QString f = QFileDialog::getSaveFileName(nullptr, ToQt(title), ToQt(MapPath(start)), QtFilters(filter),
+                                                 nullptr, QFileDialog::DontConfirmOverwrite);
         if (f.isEmpty()) return false;
         fileName = FromQt(f);
         return true;

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
+#include "platform/program_options.h"
 #include "platform/version_info.h"
 #include "platform/windows.h"
 #include "screen/screen_host.h"
@@ -19,7 +20,10 @@ SUITE_VERSION_BLOCK(1, 0, 0, 0,
                     "ProductName\0Setup\0"
                     "ProductVersion\0" "1.00\0");
 
+constexpr char kUsage[] = "Setup [--answers FILE] [--headless]";
+
 int main(int argc, char** argv) {
+    if (int status = AnswerProgramOptions(argc, argv, kUsage); status >= 0) return status;
     Application().SetTitle("Instalace");
     bool onScreen = StartScreen(argc, argv);
     TAnswerFileHost answers;
@@ -32,7 +36,7 @@ int main(int argc, char** argv) {
             }
             SetUserHost(&answers);
         } else {
-            std::fprintf(stderr, "Setup: unknown argument %s (Setup [--headless] [--answers FILE])\n", arg.c_str());
+            std::fprintf(stderr, "Setup: unknown argument %s\n%s", arg.c_str(), ProgramUsage(kUsage).c_str());
             return 2;
         }
     }

@@ -487,5 +487,10 @@ TEST_F(InstallerTest, SetupRunWithAnAnswersFileInstallsWhereTheFileSays) {
         << ReadFile(dir.Path("out.txt"));
 }
 
+// --help, --version and an unknown option are answered without starting the installation.
+TEST(SetupProgram, AnswersItsOwnOptions) {
+    ExpectProgramOptionsAnswered(SETUP_PATH, "Setup [--answers FILE] [--headless]", "Setup 1.00");
+}
+
 }  // namespace
 }  // namespace setup

@@ -11,6 +11,7 @@
 #include "kernel/real_ini_file.h"
 #include "kernel/world.h"
 #include "pelvar/pelvar.h"
+#include "platform/common_dialogs.h"
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
@@ -825,7 +826,7 @@ void TGuideFormTool::OpenFile(TZarixMessage*&, bool& handled) {
 void TGuideFormTool::SaveFileAs(TZarixMessage*&, bool& handled) {
     handled = true;
     std::string name = FOpenName;
-    if (!GetUserHost().SelectFile(Cz(kFilter), FOpenFolder, name) || name.empty()) return;
+    if (!ChooseSaveFile(Cz("Uložení průvodce do souboru"), Cz(kFilter), FOpenFolder, name, false)) return;
     FOpenFolder = ExtractFilePath(name);
     FOpenName = name;
     TGuide* guide = GetGuide();

@@ -228,7 +228,8 @@ void TOldMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
 }
 
 void TOldMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
-    if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) == mrYes)
+    // Editors holding unsaved work ask their own questions after the Yes.
+    if (MessageDlg(Cz("Opravdu ukončit aplikaci ?"), mtConfirmation, mbYesNoCancel, 0) == mrYes && IsPossibleToQuit())
         Application().Terminate();
 }
 

@@ -15,11 +15,12 @@ constexpr int kPanelHeight = 105;
 // ---- forms --------------------------------------------------------------------------------
 
 TProgressMonitorForm::TProgressMonitorForm() : TForm("TProgressMonitorForm") {
-    Caption = "Progress";
+    Caption = Cz("Průběh");
     Visible = false;
 }
 
 TProcessMonitorForm::TProcessMonitorForm() : TForm("TProcessMonitorForm") {
+    Caption = Cz("Průběh");
     Height = kPanelHeight;
     Add(TControlKind::Image, "Image");
     Add(TControlKind::Label, "l_ProcessName", "Process");
@@ -152,7 +153,8 @@ void TProgressMonitor::StartPanel(TZarixMessage* message) {
         panel->SetProgress(pm->MinProgress);
     }
     FitContainer();
-    if (!FForm->Visible) FForm->Show();
+    // The container holds nothing of its own: the user sees its docked panels.
+    FForm->Visible = true;
     TProcessMonitorForm* form = panel->Form();
     form->Left = FForm->Left;
     form->Top = FForm->Top + FForm->ClientHeight - form->Height;
@@ -182,7 +184,7 @@ void TProgressMonitor::EndPanel(TElement* process) {
         return;
     }
     Redraw(true);
-    FForm->Hide();
+    FForm->Visible = false;
     uint64_t serial = Serial();
     PostMsgToOwners(tm_Done, nullptr, false);
     Application().ProcessMessages();

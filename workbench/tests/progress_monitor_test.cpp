@@ -67,6 +67,25 @@ TEST_F(ProgressMonitorTest, TwoProcessesReportAtOnceAndEndInTurn) {
     a->EndProgress();
 }
 
+// The user sees a window per running process, titled in Czech; the container, which holds
+// nothing of its own, is no window.
+TEST_F(ProgressMonitorTest, OnlyThePanelsAreShown) {
+    struct : InstalledHost {
+        std::vector<TForm*> forms;
+        void FormShown(TForm& f) override { forms.push_back(&f); }
+    } shown;
+    TTool* a = NewProcess("A");
+    a->StartProgress("Import", 0, 0);
+    Application().ProcessMessages();
+    TProgressMonitor* m = main_->Monitor;
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(shown.forms.size(), 1u);
+    EXPECT_EQ(shown.forms[0], m->Panel(0)->Form());
+    EXPECT_EQ(shown.forms[0]->Caption, Cz("Průběh"));
+    a->EndProgress();
+    Application().ProcessMessages();
+}
+
 TEST_F(ProgressMonitorTest, TextOnlyProcessAndStrangersAreHandled) {
     TTool* a = NewProcess("A");
     TTool* stranger = NewProcess("S");

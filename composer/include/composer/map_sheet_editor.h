@@ -183,8 +183,12 @@ public:
     virtual void HideRectForm();
 
     // Asks whether to save a modified template; Yes writes it. The answer (mrYes without
-    // a question).
+    // a question, mrCancel when the template could not be written).
     int AskToSave();
+    // Before the program ends: a modified template is saved (a never-saved one under a
+    // name chosen in the save dialog) or dropped as the user says; false, keeping the
+    // program running, on Cancel, a cancelled dialog or a failed write.
+    bool IsPossibleToQuit() override;
     // Writes the template; false (with a message) when it cannot be written, the file on
     // disk then unchanged.
     bool WriteTemplate();

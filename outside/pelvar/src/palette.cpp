@@ -4,6 +4,7 @@
 
 #include "kernel/class_registry.h"
 #include "kernel/string_routines.h"
+#include "platform/common_dialogs.h"
 #include "platform/classes.h"
 #include "platform/controls.h"
 #include "platform/files.h"
@@ -135,7 +136,7 @@ void TColorPaletteDialog::DoIt() {
     };
     form.Add(TControlKind::Button, "b_Save", Cz("Uložit")).OnClick = [&](TControl&) {
         std::string file = form["ed_File"].Text;
-        if (!GetUserHost().SelectFile(Cz(kFilter), ExtractFileDir(file), file)) return;
+        if (!ChooseSaveFile("", Cz(kFilter), ExtractFileDir(file), file, false)) return;
         try {
             ReadGrid(grid, *copy);
             SavePaletteFile(file, *copy);

@@ -30,6 +30,12 @@ public:
     bool Execute();
 };
 
+// The save dialog of the user host (UserHost::SaveFile) starting with fileName. With
+// overwritePrompt an existing file is replaced only when the user says so; "No" returns to
+// the dialog. True when a name was chosen into fileName.
+bool ChooseSaveFile(const std::string& title, const std::string& filter, const std::string& initialDir,
+                    std::string& fileName, bool overwritePrompt);
+
 // "TFontDialog": the edit "FontName", the spin edit "FontSize" and the buttons "OK" and
 // "Cancel".
 class TFontDialog : public TForm {

@@ -59,6 +59,12 @@ public:
     virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
     // The open-file dialog: true when a file was chosen into fileName.
     virtual bool SelectFile(const std::string& filter, const std::string& initialDir, std::string& fileName) = 0;
+    // The save-file dialog titled title (empty: the host's own title), filled in with
+    // fileName (a name without a folder is taken in initialDir): true when a name, of an
+    // existing file or a new one, was chosen into fileName. It asks nothing about existing
+    // files (ChooseSaveFile does). By default answered as SelectFile.
+    virtual bool SaveFile(const std::string& title, const std::string& filter, const std::string& initialDir,
+                          std::string& fileName);
     // A folder chooser: true when a folder was chosen into directory.
     virtual bool SelectDirectory(const std::string& caption, std::string& directory) = 0;
     // A modal form, named by its class or caption; answers its modal result.
@@ -197,8 +203,8 @@ UserHost& GetUserHost();
 int HostMessageBox(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons);
 // The plain message box: OK, captioned with the application title.
 void ShowMessage(const std::string& text);
-// A box captioned by its type ("Warning", "Error", "Information", "Confirm"; the title for
-// mtCustom). helpCtx is not used.
+// A box captioned by its type ("Upozornění", "Chyba", "Informace", "Potvrzení"; the title
+// for mtCustom). helpCtx is not used.
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx);
 // The plain message box of a failure: shown as ShowMessage, and it counts as an error shown.
 void ShowErrorMessage(const std::string& text);
