@@ -41,10 +41,7 @@ void Init() {
 TDesktop* Read(const std::string& path) {
     TMSTemplateGenerator* g = TMSTemplateGenerator::New();
     g->SetTemplatePath(path);
-    g->DoIt();
-    auto* d = As<TDesktop>(g->Output);
-    Free(g);
-    return d;
+    return RunAndTake<TDesktop>(g, nullptr).Release();
 }
 
 // The text written for the desktop ("" for none, or for a text the writer refuses); the

@@ -20,22 +20,13 @@ namespace {
 TModelScript* Build(TStringListElement* lines, const std::string& dir) {
     TModelScriptCreator* creator = TModelScriptCreator::New();
     creator->SetDataDirectory(dir);
-    creator->SetInput(lines);
-    creator->DoIt();
-    auto* script = As<TModelScript>(creator->Output);
-    Free(creator);
-    return script;
+    return RunAndTake<TModelScript>(creator, lines).Release();
 }
 
 std::vector<std::string> Lines(TModelScript* script) {
-    TStringListFromModelScript* back = TStringListFromModelScript::New();
-    back->SetInput(script);
-    back->DoIt();
-    auto* list = As<TStringListElement>(back->Output);
+    auto list = RunAndTake<TStringListElement>(TStringListFromModelScript::New(), script);
     std::vector<std::string> out;
     for (int32_t i = 0; i < list->ElementsCount(); ++i) out.push_back(list->GetSElems(i)->GetNameIsValue());
-    Free(list);
-    Free(back);
     return out;
 }
 

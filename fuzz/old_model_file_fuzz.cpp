@@ -33,14 +33,11 @@ void Init() {
 TElement* Load(const std::string& path) {
     TLoader* loader = TLoader::New();
     loader->SetName(path);
-    TElement* out = nullptr;
     try {
-        loader->DoIt();
-        out = loader->Output;
+        return RunAndTake(loader, nullptr).Release();
     } catch (const Exception&) {
     }
-    Free(loader);
-    return out;
+    return nullptr;
 }
 
 std::string Save(TElement* root) {

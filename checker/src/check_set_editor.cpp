@@ -42,18 +42,13 @@ bool AskNodeName(std::string& name) {
 // no check set at all?
 bool FileHoldsChecks(const std::string& fileName) {
     if (!FileExists(fileName) || FileSize(fileName) <= 0) return false;
-    TLoad* loader = TLoad::New(fileName);
-    TElement* root = nullptr;
+    TElementHolder<TElement> root;
     try {
-        loader->DoIt();
-        root = loader->Output;
+        root = RunAndTake(TLoad::New(fileName), nullptr);
     } catch (const Exception&) {
     }
-    Free(loader);
-    auto* set = As<TInterpretNodeEntity>(root);
-    bool holds = !set || set->ElementsCount() > 0;
-    if (root) Free(root);
-    return holds;
+    auto* set = As<TInterpretNodeEntity>(root.Get());
+    return !set || set->ElementsCount() > 0;
 }
 
 template <class T> T* FirstChildOf(TEntity* entity) {
@@ -394,17 +389,13 @@ bool TINESetupDialogForm::ChooseFile(bool save, std::string& fileName) {
 }
 
 TElement* TINESetupDialogForm::LoadFile(const std::string& fileName) {
-    TLoad* loader = TLoad::New(fileName);
-    TElement* root = nullptr;
     try {
-        loader->DoIt();
-        root = loader->Output;
+        return RunAndTake(TLoad::New(fileName), nullptr).Release();
     } catch (Exception& e) {
         // The set in the editor stays as it was.
         ShowErrorMessage(e.Message());
     }
-    Free(loader);
-    return root;
+    return nullptr;
 }
 
 void TINESetupDialogForm::New() {
@@ -616,7 +607,10 @@ void TINESetupDialogForm::EditDataModel() {
         }
         dialog->DoIt();
         // A cancelled dialog gives nothing: the data model stays.
-        if (auto* output = As<TStringListElement>(dialog->Output)) node->SetDataModel(output);
+        if (auto output = dialog->TakeOutput<TStringListElement>()) {
+            node->SetDataModel(output.Get());
+            output.Release();
+        }
     }
     SetModified(true);
     RefreshDataModel();

@@ -162,20 +162,15 @@ bool TInterpretNodeEntityInterpret::LoadData(TInterpretNode* node) {
             settings->AddNameString(model->GetNameAtIndex(i), model->GetString(i));
     TElementHolder<TModelScriptCreator> creator{TModelScriptCreator::New()};
     creator->SetDataDirectory(DataDirectory);
-    creator->SetInput(settings.Get());
-    creator->DoIt();
-    TElementHolder<TElement> script{creator->Output};
-    creator->SetOutput(nullptr);
+    auto script = RunTaking(creator.Get(), settings.Get());
     TElementHolder<TModelByScriptCreator> converter{node->GetDynamic() ? TModelScriptToDynamicModel::New()
                                                                 : TModelByScriptCreator::New()};
-    converter->SetInput(script.Get());
-    converter->DoIt();
-    TElement* data = converter->Output;
-    converter->SetOutput(nullptr);
+    auto data = RunTaking(converter.Get(), script.Get());
     if (!data) return false;
     data->SetName("DATA");
-    if (auto* dynamic = As<TDynamicModel>(data)) dynamic->SetActive(true);
-    area->AddElement(data);
+    if (auto* dynamic = As<TDynamicModel>(data.Get())) dynamic->SetActive(true);
+    area->AddElement(data.Get());
+    data.Release();
     return true;
 }
 
@@ -183,10 +178,7 @@ bool TInterpretNodeEntityInterpret::CreateScript(TInterpretNode* node) {
     TOwnerEntity* area = GetWorkingArea();
     if (!area) return false;
     TElementHolder<TInterpretModelToIntrepretScript> converter{TInterpretModelToIntrepretScript::New()};
-    converter->SetInput(node->GetInterpretModel());
-    converter->DoIt();
-    TElement* script = converter->Output;
-    converter->SetOutput(nullptr);
+    TElement* script = RunTaking(converter.Get(), node->GetInterpretModel()).Release();
     if (!script) return false;
     area->AddElement(script);
     return true;

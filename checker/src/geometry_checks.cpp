@@ -137,12 +137,10 @@ bool TCheckPolyLineOverlay::Test() {
         TElementHolder<TLinesAbscEntity> result;
         {
             TElementHolder<TLinComparator> comparator(TLinComparator::New());
-            comparator->SetInput(line);
             comparator->OwnPieces = true;
             comparator->QTree = FQTree;
             comparator->Tolerance = Tolerance;
-            comparator->DoIt();
-            result.Reset(As<TLinesAbscEntity>(comparator->Output));
+            result = RunTaking<TLinesAbscEntity>(comparator.Get(), line);
         }
         if (!result || result->Pieces.empty()) State = 3;
         else if (result->Pieces.front().Line != line) State = 2;

@@ -11,31 +11,12 @@
 
 namespace {
 
-// Creates, names and runs one topology tool on the input; answers its output.
-template <class T> TElement* RunTool(const std::string& name, TElement* input, T* tool = nullptr) {
-    TElementHolder<T> held{tool ? tool : T::New()};
-    held->SetName(name);
-    held->SetInput(input);
-    held->DoIt();
-    TElement* out = held->Output;
-    held->SetOutput(nullptr);
-    return out;
+// A topology tool captioned for the progress it shows.
+template <class T> T* Named(const std::string& name) {
+    T* tool = T::New();
+    tool->SetName(name);
+    return tool;
 }
-
-// The gauge of the region walk: progress captioned with the interpret's name.
-struct Gauge {
-    TTool* tool;
-    Gauge(const std::string& caption, int32_t maximum) : tool(TTool::New()) {
-        tool->SetName(caption);
-        tool->StartProgress(caption, 0, maximum);
-    }
-    void Position(int32_t value) { tool->SetProgress(value); }
-    ~Gauge() {
-        tool->EndProgress();
-        Free(tool);
-    }
-};
-
 
 }  // namespace
 
@@ -65,24 +46,21 @@ void TCheckLineStringInterpret::Process(TElement* element) {
     auto* lines = As<TPolyLineString>(element);
     if (!lines) return;
     FreeWork();
-    FQTree = As<TQTreeTopLin>(RunTool<TReadLinesIntoQTree>("", lines));
+    FQTree = RunAndTake<TQTreeTopLin>(TReadLinesIntoQTree::New(), lines).Release();
     if (!FQTree) return;
-    struct Cleanup {
-        TCheckLineStringInterpret* self;
-        ~Cleanup() { self->FreeWork(); }
-    } cleanup{this};
+    auto cleanup = MakeScopeExit([this] { FreeWork(); });
 
-    RunTool<TPutNodesIntoQTree>(Cz("Vytváření uzlů v QTREE"), FQTree);
-    TNodesConector* connector = TNodesConector::New();
+    RunAndFree(Named<TPutNodesIntoQTree>(Cz("Vytváření uzlů v QTREE")), FQTree);
+    auto* connector = Named<TNodesConector>(Cz("Zapojování uzlů v QTree"));
     connector->JoinNearEnds = false;
     connector->FreeEndsUnlinked = false;
     connector->NearPrecision = 1000;
-    RunTool<TNodesConector>(Cz("Zapojování uzlů v QTree"), FQTree, connector);
-    RunTool<TDeleteDirectRelationsToLinesInQTree>(Cz("Rušení QTree vazeb na linie"), FQTree);
-    TElementHolder<TElement> built{RunTool<TCreateAreasForQTree>(Cz("Tvorba ploch v QTree"), FQTree)};
-    if (!built.Get()) return;
-    RunTool<TSubAreaMakerInQTree>("", built.Get());
-    FRegions = As<TEntity>(RunTool<THledacPloch>("", built.Get()));
+    RunAndFree(connector, FQTree);
+    RunAndFree(Named<TDeleteDirectRelationsToLinesInQTree>(Cz("Rušení QTree vazeb na linie")), FQTree);
+    auto built = RunAndTake(Named<TCreateAreasForQTree>(Cz("Tvorba ploch v QTree")), FQTree);
+    if (!built) return;
+    RunAndFree(TSubAreaMakerInQTree::New(), built.Get());
+    FRegions = RunAndTake<TEntity>(THledacPloch::New(), built.Get()).Release();
     if (!FRegions) return;
     AddElement(FRegions);
     built.Reset();
@@ -103,10 +81,12 @@ void TCheckLineStringInterpret::Process(TElement* element) {
 }
 
 void TCheckLineStringInterpret::ExamineRegions(TEntity* regions) {
-    Gauge gauge(GetName(), regions->ElementsCount());
+    auto gauge = Hold(Named<TTool>(GetName()));
+    gauge->StartProgress(GetName(), 0, regions->ElementsCount());
+    auto end = MakeScopeExit([&gauge] { gauge->EndProgress(); });
     int32_t done = 0;
     for (int32_t i = regions->ElementsCount() - 1; i >= 0; --i, ++done) {
-        gauge.Position(done);
+        gauge->SetProgress(done);
         if (i >= regions->ElementsCount()) continue;
         auto* region = As<TPolyLineAreaElement>(regions->Get(i));
         if (!region) continue;
@@ -129,11 +109,13 @@ void TCheckLineStringInterpret::ExamineRegions(TEntity* regions) {
             // a region that cannot be examined is not reported
         }
     }
+    end.Release();
+    gauge->EndProgress();
 }
 
 void TCheckLineStringInterpret::ExportRegions(TEntity* regions) {
     if (regions->ElementsCount() == 0) return;
-    RunTool<TMultiAreaPointPlacer>("", regions);
+    RunAndFree(TMultiAreaPointPlacer::New(), regions);
     Screen().SetCursor(crHourGlass);
     auto cursor = MakeScopeExit([] { Screen().SetCursor(crDefault); });
     TElementHolder<TExportAreasToGravo> exporter{TExportAreasToGravo::New()};

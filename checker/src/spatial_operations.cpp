@@ -43,16 +43,13 @@ void TSpOperInside::DoIt() {
     TSpaceEntityQTree* tree = GetOperandQTree();
     TEntity* operand = GetOperand();
     if (!input || (!tree && !operand)) return;
-    TSpaceEntityQTree* temporary = nullptr;
+    TElementHolder<TSpaceEntityQTree> temporary;
     if (!tree) {
-        TSpaceStringToQTree* maker = TSpaceStringToQTree::New();
-        maker->SetInput(operand);
-        maker->DoIt();
-        temporary = tree = As<TSpaceEntityQTree>(maker->Output);
-        Free(maker);
+        temporary = RunAndTake<TSpaceEntityQTree>(TSpaceStringToQTree::New(), operand);
+        tree = temporary.Get();
     }
-    TSpaceEntityString* found = nullptr;
-    TFindFirstSpaceEntityForXY* finder = TFindFirstSpaceEntityForXY::New();
+    TElementHolder<TSpaceEntityString> found;
+    auto finder = Hold(TFindFirstSpaceEntityForXY::New());
     finder->SetInput(tree);
     for (int32_t i = 0; i < input->ElementsCount(); ++i) {
         auto* e = As<TSpaceEntity>(input->Get(i));
@@ -61,12 +58,12 @@ void TSpOperInside::DoIt() {
         finder->Y = e->GetRefY();
         finder->DoIt();
         if (!finder->Output) continue;
-        if (!found) found = TSpaceEntityString::New();
+        if (!found) found.Reset(TSpaceEntityString::New());
         found->AddAndUpdateRect(e);
     }
-    Free(finder);
-    if (temporary) Free(temporary);
-    SetOutput(found);
+    finder.Reset();
+    temporary.Reset();
+    SetOutput(found.Release());
 }
 
 void TAreasToQTree::DoIt() {

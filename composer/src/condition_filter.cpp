@@ -136,28 +136,23 @@ TOwnerEntity* TConditionFilterDialog::NewState() {
 }
 
 void TConditionFilterDialog::LoadState() {
-    TElement* loaded = nullptr;
+    TElementHolder<TElement> loaded;
     if (FileExists(StateFile())) {
-        auto loader = Hold(TLoad::New(StateFile()));
         try {
-            loader->DoIt();
-            loaded = loader->Output;
+            loaded = RunAndTake(TLoad::New(StateFile()), nullptr);
         } catch (Exception&) {
-            loaded = nullptr;  // a damaged state is made anew
+            // a damaged state is made anew
         }
     }
-    if (loaded && !Usable(loaded, FilterProperties)) {
-        Free(loaded);
-        loaded = nullptr;
-    }
+    if (loaded && !Usable(loaded.Get(), FilterProperties)) loaded.Reset();
     // The columns are named as FilterProperties names them, whatever the file's letter case.
     if (loaded) {
-        std::vector<TStringListElement*> columns = Columns(As<TOwnerEntity>(loaded));
+        std::vector<TStringListElement*> columns = Columns(As<TOwnerEntity>(loaded.Get()));
         std::vector<std::string> names = ColumnNames(FilterProperties);
         for (size_t c = 0; c < columns.size(); ++c) columns[c]->SetName(names[c]);
     }
     GetState();
-    ExchangeFieldElement(FState, loaded ? As<TOwnerEntity>(loaded) : NewState());
+    ExchangeFieldElement(FState, loaded ? As<TOwnerEntity>(loaded.Release()) : NewState());
 }
 
 void TConditionFilterDialog::FillForm(TForm& form) {
@@ -217,8 +212,7 @@ std::vector<bool> TConditionFilterDialog::TextColumns(const std::vector<std::str
     auto scripter = Hold(TModelScriptCreator::New());
     scripter->SetDataDirectory(DataDirectory);
     scripter->AddLayerItem(LayerDescription);
-    scripter->DoIt();
-    auto script = Hold(scripter->Output);
+    auto script = RunTaking(scripter.Get(), nullptr);
     auto* model = As<TModelScript>(script.Get());
     std::vector<TLayerScript*> layers = model ? model->Layers() : std::vector<TLayerScript*>{};
     std::vector<TLayerField> fields = layers.empty() ? std::vector<TLayerField>{} : LayerFields(model, layers[0]);
@@ -237,12 +231,8 @@ void TConditionFilterDialog::BuildData() {
     scripter->SetDataDirectory(DataDirectory);
     scripter->AddLayerItem(LayerDescription);
     scripter->AddLayerProperty(Condition);
-    scripter->DoIt();
-    auto script = Hold(scripter->Output);
-    auto creator = Hold(TModelByScriptCreator::New());
-    creator->SetInput(script.Get());
-    creator->DoIt();
-    SetData(creator->Output);
+    auto script = RunTaking(scripter.Get(), nullptr);
+    SetData(RunAndTake(TModelByScriptCreator::New(), script.Get()).Release());
 }
 
 void TConditionFilterDialog::DoIt() {

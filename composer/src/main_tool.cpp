@@ -534,7 +534,7 @@ TElement* TMainTool::ReadTemplate(const std::string& path) {
     filler->SetInput(TStringElement::New("DATADIR", GetOptions()->DataDirectory));
     filler->SetPropertyBooleanByName("FillGraphics", false);
     filler->DoIt();
-    return filler->Output;
+    return filler->TakeOutput().Release();
 }
 
 void TMainTool::EditTemplate() {

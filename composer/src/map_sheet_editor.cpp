@@ -772,7 +772,7 @@ void TMSEditorFormTool::OpenFile(TZarixMessage*&, bool& handled) {
     } else {
         TMSTemplateGenerator* generator = TMSTemplateGenerator::New();
         generator->SetTemplatePath(file);
-        desktop = As<TDesktop>(RunAndFree(generator, nullptr));
+        desktop = RunAndTake<TDesktop>(generator, nullptr).Release();
     }
     if (!desktop) return;
     SetDocument(desktop);

@@ -109,7 +109,7 @@ void TMapSheetFiller::DoIt() {
         auto generator = Hold(TMSTemplateGenerator::New());
         generator->SetTemplatePath(FTemplate);
         generator->DoIt();
-        desktop = As<TDesktop>(generator->Output);
+        desktop = generator->TakeOutput<TDesktop>().Release();
     }
     if (!desktop) return;
 

@@ -11,6 +11,7 @@
 #include "device/device.h"
 #include "device/printer.h"
 #include "kernel/class_registry.h"
+#include "kernel/element_holder.h"
 #include "kernel/world.h"
 #include "platform/files.h"
 #include "platform/forms.h"
@@ -33,30 +34,26 @@ std::string Joined(const std::string& folder, const std::string& name) {
 // The desktop on a grid of printer sheets, one PDF page each; answers the page count.
 int32_t PrintOnSheets(TInterpret* interpret, TDesktop* desktop, double overlap, const std::string& pdf) {
     Printer().SetJobFile(MapPath(pdf));
-    TDevice* own = interpret->GetDevice();
-    TPrintDevice* device = TPrintDevice::New();
-    TPrintPages* grid = TPrintPages::New();
+    auto device = Hold(TPrintDevice::New());
     int32_t count = 0;
-    try {
-        grid->SetDevice(device);
+    {
+        auto abort = MakeScopeExit([] { Printer().Abort(); });
+        TDevice* own = interpret->GetDevice();
+        auto grid = Hold(TPrintPages::New());
+        auto restore = MakeScopeExit([&] {
+            interpret->SetDevice(own);
+            interpret->SetPrinting(false);
+        });
+        grid->SetDevice(device.Get());
         grid->SetSource(desktop);
         grid->SetOverlap(overlap);
         grid->SetCenter(true);
         interpret->SetPrinting(true);
-        interpret->SetDevice(device);
-        count = PrintSheetGrid(interpret, device, grid);
-    } catch (...) {
-        interpret->SetDevice(own);
-        interpret->SetPrinting(false);
-        Free(grid);
-        Printer().Abort();
-        Free(device);
-        throw;
+        interpret->SetDevice(device.Get());
+        count = PrintSheetGrid(interpret, device.Get(), grid.Get());
+        abort.Release();
     }
-    interpret->SetDevice(own);
-    interpret->SetPrinting(false);
-    Free(grid);
-    Free(device);  // ends the printer's job
+    Free(device.Release());  // ends the printer's job
     return count;
 }
 

@@ -167,8 +167,7 @@ TDesktop* TMultiDesktopTool::LoadTemplate(double dx, double dy) {
     generator->SetTemplatePath(TemplateFile);
     generator->DeltaX = dx;
     generator->DeltaY = dy;
-    generator->DoIt();
-    return As<TDesktop>(generator->Output);
+    return RunTaking<TDesktop>(generator.Get(), nullptr).Release();
 }
 
 // ---- TMultiPageDesktopCreator ---------------------------------------------------------------

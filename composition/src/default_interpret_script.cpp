@@ -8,7 +8,6 @@
 #include "interpret/interpret.h"
 #include "raster/raster.h"
 #include "space/space.h"
-#include "platform/scope_exit.h"
 #include "kernel/element_holder.h"
 
 namespace {
@@ -42,14 +41,6 @@ void TUniversalGravoScriptCreator::DoIt() {
 }
 
 TInterpretScript* NewDefaultInterpretScript() {
-    TElementHolder<TUniversalGravoScriptCreator> creator(TUniversalGravoScriptCreator::New());
     // An output that is no script, or one of a failed run, is freed with the creator.
-    auto dropOutput = MakeScopeExit([&creator] {
-        Free(creator->Output);
-        creator->Output = nullptr;
-    });
-    creator->DoIt();
-    auto* script = As<TInterpretScript>(creator->Output);
-    if (script) creator->Output = nullptr;
-    return script;
+    return RunAndTake<TInterpretScript>(TUniversalGravoScriptCreator::New(), nullptr).Release();
 }

@@ -117,14 +117,12 @@ void TView::BuildModel() {
     TElement* model = nullptr;
     {
         TElementHolder<TModelByScriptCreator> creator(TModelByScriptCreator::New());
-        creator->SetInput(script);
         // Without a valid projection there is no area: the whole model is read.
         if (projection->GetIsOK()) {
             creator->SetArea(shown.Min.X, shown.Min.Y, shown.Max.X, shown.Max.Y);
             creator->UseArea = true;
         }
-        creator->DoIt();
-        model = creator->Output;
+        model = RunTaking(creator.Get(), script).Release();
     }
     if (!model) return;
     // A model read before, which nothing else holds, would be lost.

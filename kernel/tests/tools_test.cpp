@@ -78,6 +78,22 @@ public:
     bool IsPossibleToQuit() override { return false; }
 };
 
+// Leaves a new element as its output; raises after that when asked.
+class TMakerTool : public TTool {
+    ZARIX_CLASS(TMakerTool, TTool)
+
+public:
+    bool Raise = false;
+    static inline TElement* Made = nullptr;
+    static inline uint64_t MadeSerial = 0;
+    void DoIt() override {
+        Made = TNameElement::New();
+        MadeSerial = Made->Serial();
+        SetOutput(Made);
+        if (Raise) throw Exception("raised");
+    }
+};
+
 class TNumberedTool : public TTool {
     ZARIX_CLASS(TNumberedTool, TTool)
 
@@ -471,6 +487,32 @@ TEST_F(ToolsTest, CreateAndExecuteTool) {
     EXPECT_FALSE(CreateAndExecuteTool("Nothing", in));
     EXPECT_EQ(HostLog().back(), Cz("Neregistrovaný element: TNothing"));
     Free(in);
+}
+
+// The caller owns a taken output, held; one of another class, or one a raising tool leaves
+// behind, is freed, and the tool always is.
+TEST_F(ToolsTest, RunAndTakeHoldsTheOutput) {
+    struct Case {
+        bool raise, asTool;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        TMakerTool* tool = TMakerTool::New();
+        tool->Raise = c.raise;
+        const uint64_t serial = tool->Serial();
+        TElementHolder<TElement> out;
+        bool raised = false;
+        try {
+            if (c.asTool) out.Reset(RunAndTake<TTool>(tool, nullptr).Release());
+            else out = RunAndTake(tool, nullptr);
+        } catch (const Exception&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raise);
+        EXPECT_FALSE(IsLive(tool, serial));
+        const bool kept = !c.raise && !c.asTool;
+        EXPECT_EQ(IsLive(TMakerTool::Made, TMakerTool::MadeSerial), kept);
+        EXPECT_EQ(out.Get(), kept ? TMakerTool::Made : nullptr);
+    }
 }
 
 TEST_F(ToolsTest, ParametersAndPropertiesByNumber) {

@@ -21,6 +21,7 @@
 
 #include "classes_internal.h"
 #include "platform/files.h"
+#include "platform/scope_exit.h"
 
 namespace platform_internal {
 
@@ -62,17 +63,13 @@ namespace {
 // The whole file into a buffer: sized to the file first, so a regular file takes one read
 // and no copy; a file that grows meanwhile, or reports no size, is read to its end.
 template <class Buffer> bool ReadFileInto(const std::string& path, Buffer& bytes) {
-    struct Closer {
-        int fd;
-        ~Closer() {
-            int err = errno;
-            ::close(fd);
-            errno = err;
-        }
-    };
     int fd = ::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    Closer closer{fd};
+    auto closer = MakeScopeExit([fd] {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    });
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         errno = EISDIR;

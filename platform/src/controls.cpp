@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "platform/sysutils.h"
 
 namespace {
@@ -228,14 +229,11 @@ int TForm::ShowModal() {
     modal_ = true;
     Visible = true;
     g_modal.push_back(this);
-    struct Leave {
-        TForm* f;
-        ~Leave() {
-            if (!g_modal.empty() && g_modal.back() == f) g_modal.pop_back();
-            f->modal_ = false;
-            f->Visible = false;
-        }
-    } leave{this};
+    auto leave = MakeScopeExit([this] {
+        if (!g_modal.empty() && g_modal.back() == this) g_modal.pop_back();
+        modal_ = false;
+        Visible = false;
+    });
     if (OnShow) OnShow(*this);
     int answer = GetUserHost().ShowForm(*this);
     if (ModalResult == 0) ModalResult = answer;

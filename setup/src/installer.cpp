@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "platform/sysutils.h"
 #include "platform/windows.h"
 #include "platform/yes_no.h"
@@ -108,10 +109,8 @@ void TDesktop::PostStep(uint32_t message) { PostMessage(Application().Handle(), 
 
 void TDesktop::StepMessage(uint32_t message) {
     if (finished_) return;
-    struct Shown {
-        TDesktop* desktop;
-        ~Shown() { desktop->ShowState(); }
-    } shown{this};
+    // Shown however the step ends; on the normal path a failure to show reaches the caller.
+    auto shown = MakeScopeExit([this] { ShowState(); });
     switch (message) {
         case kIntroMessage:
             PlayIntro();
@@ -134,6 +133,8 @@ void TDesktop::StepMessage(uint32_t message) {
             RunStep();
             break;
     }
+    shown.Release();
+    ShowState();
 }
 
 void TDesktop::RunStep() {

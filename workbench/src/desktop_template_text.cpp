@@ -157,7 +157,10 @@ void TMSTemplateGenerator::ReadNested(TElement* file, TDesktop* desktop) {
     generator->DeltaX = nested->DeltaX;
     generator->DeltaY = nested->DeltaY;
     generator->DoIt();
-    if (auto* page = As<TDesktop>(generator->Output)) desktop->AddElement(page);
+    if (auto page = generator->TakeOutput<TDesktop>()) {
+        desktop->AddElement(page.Get());
+        page.Release();
+    }
 }
 
 void TMSTemplateGenerator::ReadSection(const std::string& section, TDesktop*& desktop) {
@@ -204,10 +207,7 @@ void TMSTemplateGenerator::DoIt() {
     if (!ok) return;
     std::vector<std::string>& reading = TemplatesBeingRead();
     reading.push_back(CanonicalPath(FTemplatePath));
-    struct Leave {
-        std::vector<std::string>& list;
-        ~Leave() { list.pop_back(); }
-    } leave{reading};
+    auto leave = MakeScopeExit([&reading] { reading.pop_back(); });
 
     FReader = reader.get();
     FAtEnd = false;

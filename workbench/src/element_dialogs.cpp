@@ -41,29 +41,20 @@ bool ScaleOk(const std::string& text, double& v) { return ParseNumber(text, v) &
 }  // namespace
 
 void TViewDialog::EditLayers(TView* view) {
-    auto toList = Hold(TStringListFromModelScript::New());
-    toList->SetInput(view->GetModelScript());
-    toList->DoIt();
-    TElement* lines = toList->Output;
+    auto lines = RunAndTake(TStringListFromModelScript::New(), view->GetModelScript());
     auto dialog = Hold(TLayerImportDialog::New());
     dialog->SetDataDirectory(DataDirectory);
-    dialog->SetInput(lines);
-    dialog->DoIt();
-    TElement* edited = dialog->Output;
-    if (lines) Free(lines);
+    auto edited = RunTaking(dialog.Get(), lines.Get());
+    lines.Reset();
     if (!edited) return;  // cancelled: the script stays
     auto creator = Hold(TModelScriptCreator::New());
     creator->SetDataDirectory(DataDirectory);
-    creator->SetInput(edited);
-    creator->DoIt();
-    Free(edited);
-    TModelScript* script = As<TModelScript>(creator->Output);
-    if (!script) {
-        if (creator->Output) Free(creator->Output);
-        return;
-    }
+    auto script = RunTaking<TModelScript>(creator.Get(), edited.Get());
+    edited.Reset();
+    if (!script) return;
     view->FreeElement(view->GetModelScript());
-    view->AddElement(script);
+    view->AddElement(script.Get());
+    script.Release();
 }
 
 void TViewDialog::DoIt() {

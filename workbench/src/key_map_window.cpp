@@ -75,17 +75,14 @@ namespace {
 
 // The loader's output; nil and the reason when it raised. The loader is freed.
 TElement* RunLoader(TTool* loader, std::string& error) {
-    TElement* root = nullptr;
     try {
-        loader->DoIt();
-        root = loader->Output;
+        return RunAndTake(loader, nullptr).Release();
     } catch (const Exception& e) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = e.what();
     }
-    Free(loader);
-    return root;
+    return nullptr;
 }
 
 }  // namespace
@@ -492,10 +489,7 @@ TEntity* TGuideFormTool::GetSelectedMapSpaces() {
     TGuide* guide = GetGuide();
     if (!guide) return nullptr;
     guide->ResetIDs();
-    TElement* out = RunAndFree(NewSelectGuide(true), guide);
-    auto* list = As<TEntity>(out);
-    if (!list && out) Free(out);
-    return list;
+    return RunAndTake<TEntity>(NewSelectGuide(true), guide).Release();
 }
 
 // ---- handlers --------------------------------------------------------------------------------
@@ -534,7 +528,8 @@ void TGuideFormTool::Apply() {
     if (FNormal && guide) {
         // The sheets marked in the series the buttons show, as the main tool sees them.
         guide->ResetIDs();
-        TSelectGuide* s = NewSelectGuide(true);
+        auto s = Hold(NewSelectGuide(true));
+        auto freeList = MakeScopeExit([&s] { FreeList(s->Output); });
         try {
             s->SetInput(guide);
             s->DoIt();
@@ -547,8 +542,6 @@ void TGuideFormTool::Apply() {
             }
         } catch (const Exception&) {
         }
-        FreeList(s->Output);
-        Free(s);
         PostToMain(guide_msg::SelectionStored);
     }
     FAuto = false;
@@ -582,18 +575,18 @@ void TGuideFormTool::ImportVectors() {
     try {
         TLayerImportDialog* dialog = TLayerImportDialog::New();
         dialog->SetDataDirectory(data);
-        TElement* lines = RunAndFree(dialog, nullptr);
-        TElement* script = nullptr;
+        auto lines = RunAndTake(dialog, nullptr);
+        TElementHolder<TElement> script;
         if (lines) {
             TModelScriptCreator* creator = TModelScriptCreator::New();
             creator->SetDataDirectory(data);
-            script = RunAndFree(creator, lines);
-            Free(lines);
+            script = RunAndTake(creator, lines.Get());
+            lines.Reset();
         }
-        TElement* model = nullptr;
+        TElementHolder<TElement> model;
         if (script) {
-            model = RunAndFree(TModelByScriptCreator::New(), script);
-            Free(script);
+            model = RunAndTake(TModelByScriptCreator::New(), script.Get());
+            script.Reset();
         }
         if (model) {
             model->SetName("DATA");
@@ -606,8 +599,8 @@ void TGuideFormTool::ImportVectors() {
             if (choice == 0) {
                 while (vectors->ElementsCount() > 0) vectors->FreeElement(vectors->Get(vectors->ElementsCount() - 1));
             }
-            if (choice == 2) Free(model);
-            else vectors->AddElement(model);
+            if (choice == 2) model.Reset();
+            else vectors->AddElement(model.Release());
         }
     } catch (const Exception&) {
     }
@@ -643,7 +636,8 @@ void TGuideFormTool::RemoveSelected() {
     TGuide* guide = GetGuide();
     if (!guide) return;
     try {
-        TSelectGuide* s = NewSelectGuide(false);
+        auto s = Hold(NewSelectGuide(false));
+        auto freeList = MakeScopeExit([&s] { FreeList(s->Output); });
         s->SetInput(guide);
         s->DoIt();
         if (auto* list = As<TEntity>(s->Output)) {
@@ -653,8 +647,6 @@ void TGuideFormTool::RemoveSelected() {
                 if (IsLive(sheet)) Free(sheet);
             }
         }
-        FreeList(s->Output);
-        Free(s);
     } catch (const Exception&) {
     }
     PostMsg(tm_ReView, this, nullptr, false);
@@ -664,7 +656,8 @@ void TGuideFormTool::InvertSelection() {
     TGuide* guide = GetGuide();
     if (!guide || !FForm) return;
     try {
-        TInvertGuide* s = TInvertGuide::New();
+        auto s = Hold(TInvertGuide::New());
+        auto freeList = MakeScopeExit([&s] { FreeList(s->Output); });
         auto down = [this](const char* b) { return (*FForm)[b].Checked; };
         s->Sel_U = down("b_U");
         s->Sel_10 = down("b_10");
@@ -674,8 +667,6 @@ void TGuideFormTool::InvertSelection() {
         s->Sel_50 = down("b_50");
         s->SetInput(guide);
         s->DoIt();
-        FreeList(s->Output);
-        Free(s);
     } catch (const Exception&) {
     }
     PostMsg(tm_ReView, this, nullptr, false);

@@ -123,17 +123,15 @@ void TOldMainTool::InitPlugins() {
     PostTextMsg(tm_StatusText, Cz("Inicializace Plug - Ins"), this);
     std::string path = ExecPath() + "Plugin.ZRX";
     if (FileExists(path)) {
-        TLoad* loader = TLoad::New(path);
         try {
-            loader->DoIt();
-            if (loader->Output) {
-                loader->Output->SetName("PLUGIN");
-                World->AddElement(loader->Output);
+            if (auto plugins = RunAndTake(TLoad::New(path), nullptr)) {
+                plugins->SetName("PLUGIN");
+                World->AddElement(plugins.Get());
+                plugins.Release();
             }
         } catch (Exception&) {
             ShowErrorMessage(Cz("Chyba inicializace Plug Ins: ") + path);
         }
-        Free(loader);
     }
     auto* list = As<TStringListElement>(World->FindElementName("PLUGIN"));
     if (!list) return;
@@ -409,8 +407,10 @@ void TOldMainTool::OpenMapWindow(TElement* data) {
     TTool* manager = NewShellTool("TFormToolManager");
     if (!manager) return;
     if (TElementHolder<TTool> creator{NewShellTool("TUniversalGravoScriptCreator", false)}) {
-        creator->DoIt();
-        if (creator->Output) SetObjectPropByName(manager, "InterpretScript", creator->Output);
+        if (auto script = RunTaking(creator.Get(), nullptr)) {
+            SetObjectPropByName(manager, "InterpretScript", script.Get());
+            script.Release();
+        }
     }
     manager->SetPropertyLongIntByName("PageColor", data ? 12632256 : 16777215);
     manager->SetInput(data);
@@ -439,26 +439,24 @@ void TOldMainTool::EditElementProperties(TElement* data) {
 }
 
 void TOldMainTool::ImportLayersFrom(const std::string& dataDirectory) {
-    TTool* tools[3] = {NewShellTool("TLayerImportDialog", false), NewShellTool("TModelScriptCreator", false),
-                       NewShellTool("TModelByScriptCreator", false)};
+    TElementHolder<TTool> tools[3] = {Hold(NewShellTool("TLayerImportDialog", false)),
+                                      Hold(NewShellTool("TModelScriptCreator", false)),
+                                      Hold(NewShellTool("TModelByScriptCreator", false))};
     try {
         if (tools[0] && tools[1] && tools[2]) {
             tools[0]->SetPropertyStringByName("DataDirectory", dataDirectory);
-            tools[0]->DoIt();
-            tools[1]->SetInput(tools[0]->Output);
+            auto lines = RunTaking(tools[0].Get(), nullptr);
             tools[1]->SetPropertyStringByName("DataDirectory", dataDirectory);
-            tools[1]->DoIt();
-            tools[2]->SetInput(tools[1]->Output);
-            tools[2]->DoIt();
-            if (TElement* model = tools[2]->Output) {
+            auto script = RunTaking(tools[1].Get(), lines.Get());
+            if (auto model = RunTaking(tools[2].Get(), script.Get())) {
                 model->SetName("DATA");
-                World->GetObjectModel()->AddElement(model);
+                World->GetObjectModel()->AddElement(model.Get());
+                model.Release();
             }
         }
     } catch (...) {
         // The import ends silently.
     }
-    for (TTool* tool : tools) Free(tool);
 }
 
 TElement* NewRegisteredElement(const std::string& className, TElementClass base) {

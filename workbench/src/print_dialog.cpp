@@ -46,11 +46,9 @@ TInterpretScript* DefaultInterpretScript() {
     if (!creator) return nullptr;
     TInterpretScript* script = nullptr;
     try {
-        creator->DoIt();
-        script = As<TInterpretScript>(creator->Output);
+        script = RunAndTake<TInterpretScript>(creator, nullptr).Release();
     } catch (const Exception&) {
     }
-    Free(creator);
     return script;
 }
 

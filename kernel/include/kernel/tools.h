@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/system_register.h"
+#include "kernel/element_holder.h"
 #include "kernel/elements.h"
 #include "kernel/messages.h"
 
@@ -97,6 +98,15 @@ public:
 
     virtual void SetInput(TElement* element);
     virtual void SetOutput(TElement* element);
+    // Takes the output the caller owns: answers it held and clears Output. An output that
+    // is not a T is freed and the holder is empty.
+    template <class T = TElement> TElementHolder<T> TakeOutput() {
+        TElementHolder<TElement> out(Output);
+        SetOutput(nullptr);
+        T* p = As<T>(out.Get());
+        if (p) out.Release();
+        return TElementHolder<T>(p);
+    }
     // The parameter container, created and added as a child on first use.
     virtual TParameters* GetParameters();
     // Releases the present container (FreeElement) and adds P as a child; setting the
@@ -282,8 +292,22 @@ public:
 // freed unrun).
 bool CreateAndExecuteTool(const std::string& className, TElement* input);
 
-// Registers the tool classes.
 // Gives the tool its input, runs it, frees it (also when it raises) and answers its output.
 TElement* RunAndFree(TTool* tool, TElement* input);
+// Gives the tool its input, runs it and takes the output the caller owns (TakeOutput); an
+// output left behind when the tool raises is freed. The tool stays the caller's.
+template <class T = TElement> TElementHolder<T> RunTaking(TTool* tool, TElement* input) {
+    auto left = MakeScopeExit([tool] { tool->TakeOutput(); });
+    tool->SetInput(input);
+    tool->DoIt();
+    left.Release();
+    return tool->TakeOutput<T>();
+}
+// The same, and frees the tool (also when it raises).
+template <class T = TElement> TElementHolder<T> RunAndTake(TTool* tool, TElement* input) {
+    TElementHolder<TTool> held(tool);
+    return RunTaking<T>(tool, input);
+}
 
+// Registers the tool classes.
 void RegisterToolsUnit();

@@ -523,21 +523,19 @@ void TProchazecPlochGauge::ProcessArea(TAreaElement*) {}
 std::vector<std::string> BuildLineTopology(TPolyLineString* lines) {
     std::vector<std::string> messages;
     if (!lines) return messages;
-    auto* tree = As<TQTreeTopLin>(RunAndFree(TReadLinesIntoQTree::New(), lines));
+    auto tree = RunAndTake<TQTreeTopLin>(TReadLinesIntoQTree::New(), lines);
     if (!tree) return messages;
-    auto* nodes = TPutNodesIntoQTree::New();
-    nodes->SetInput(tree);
+    auto nodes = Hold(TPutNodesIntoQTree::New());
+    nodes->SetInput(tree.Get());
     nodes->DoIt();
     if (nodes->Error) messages.push_back(nodes->FailureText);
-    Free(nodes);
-    RunAndFree(TNodesConector::New(), tree);
-    RunAndFree(TDeleteDirectRelationsToLinesInQTree::New(), tree);
-    auto* faces = TCreateAreasForQTree::New();
-    faces->SetInput(tree);
-    faces->DoIt();
+    nodes.Reset();
+    RunAndFree(TNodesConector::New(), tree.Get());
+    RunAndFree(TDeleteDirectRelationsToLinesInQTree::New(), tree.Get());
+    auto faces = Hold(TCreateAreasForQTree::New());
+    auto built = RunTaking(faces.Get(), tree.Get());
     if (faces->Error) messages.push_back(faces->FailureText);
-    TElement* built = faces->Output;
-    Free(faces);
+    faces.Reset();
     auto number = [&](int32_t link) {
         TPolyLineElement* l = tree->Line(link - 1);
         TGravoProps* p = l ? GravoPropsOf(l) : nullptr;
@@ -551,8 +549,6 @@ std::vector<std::string> BuildLineTopology(TPolyLineString* lines) {
         l.B = l.B > 0 ? number(l.B) : l.B;
         WriteLinkRecord(props->LinkRecord, l);
     }
-    if (built) Free(built);
-    Free(tree);
     return messages;
 }
 
