@@ -97,12 +97,7 @@ void TMainTool::Destroy() {
 void TMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
     inherited::HandleMessage(message, handled);
     if (handled || !message) return;
-    TElement* data = message->Data;
     switch (message->Message) {
-        case msg::OpenComposition: OpenMapWindow(data); break;
-        case msg::Explore: ExploreElement(data, false); break;
-        case msg::ExploreOwners: ExploreElement(data, true); break;
-        case msg::EditProperties: EditElementProperties(data); break;
         case msg::ImportLayers: ImportLayersFrom(GetOptions()->DataDirectory); break;
         case msg::ChooseDataFolder:
             ChooseDataFolder();

@@ -275,7 +275,7 @@ TEST_F(OskeltOnScreenTest, TheTemplateEditorAndThePropertyEditor) {
     screentest::ExpectNoNamesShown(*w);
     screentest::SaveShot(*w, SCREENSHOTS_DIR, "oskelt32-template-editor.png");
 
-    tool->EditProperties(page);
+    tool->EditElementProperties(page);
     QTest::qWait(300);
     TFormWindow* properties = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

@@ -201,16 +201,12 @@ void TMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
             if (TTool* guide = FGuideTool.Get()) PostMsg(msg::StartSheetSelection, guide, nullptr, false);
             handled = true;
             break;
-        case msg::OpenComposition: OpenComposition(data); break;
-        case msg::Explore: Explore(data, false); break;
-        case msg::ExploreOwners: Explore(data, true); break;
         case tm_StatusText:
             ShowStatusText(message);
             handled = true;
             break;
-        case msg::EditProperties: EditProperties(data); break;
         case msg::CommandLineDialog: CommandLineDialog(data); break;
-        case msg::ImportLayers: ImportLayers(); break;
+        case msg::ImportLayers: ImportLayersFrom(GetOptions()->DataDirectory); break;
         case msg::OptionsDialog:
             OptionsDialog();
             handled = true;
@@ -269,8 +265,6 @@ void TMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
     }
 }
 
-void TMainTool::OpenComposition(TElement* data) { OpenMapWindow(data); }
-
 void TMainTool::NewMapSheetEditor() {
     TTool* editor = NewShellTool("TMSEditorFormTool");
     if (!editor) return;
@@ -278,10 +272,6 @@ void TMainTool::NewMapSheetEditor() {
     AddTool(editor);
     editor->DoIt();
 }
-
-void TMainTool::Explore(TElement* data, bool owners) { ExploreElement(data, owners); }
-
-void TMainTool::EditProperties(TElement* data) { EditElementProperties(data); }
 
 void TMainTool::CommandLineDialog(TElement* data) {
     OpenScriptConsole(data);
@@ -295,8 +285,6 @@ void TMainTool::EditColorPalette() {
     TElementHolder<TTool> dialog(NewShellTool("TColorPaletteDialog"));
     if (dialog) dialog->DoIt();
 }
-
-void TMainTool::ImportLayers() { ImportLayersFrom(GetOptions()->DataDirectory); }
 
 void TMainTool::OptionsDialog() {
     TF_Options form;

@@ -221,6 +221,10 @@ void TOldMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
             if (TTool* monitor = GetProgressMonitor()) monitor->HandleMessage(message, handled);
             break;
         case tm_AboutPanel: ShowAboutPanel(); break;
+        case shell_msg::OpenComposition: OpenMapWindow(message->Data); break;
+        case shell_msg::Explore: ExploreElement(message->Data, false); break;
+        case shell_msg::ExploreOwners: ExploreElement(message->Data, true); break;
+        case shell_msg::EditProperties: EditElementProperties(message->Data); break;
         default: break;
     }
 }

@@ -13,9 +13,10 @@ namespace tarvine {
 
 // Message numbers of the checking program.
 namespace msg {
-constexpr int32_t OpenComposition = 30, Explore = 36, ExploreOwners = 37, EditProperties = 56, ImportLayers = 62,
-                  ChooseDataFolder = 65, OptionsDialog = 66, DataSetScript = 70, ControlSetScript = 71,
-                  RunScript = 72;
+constexpr int32_t OpenComposition = shell_msg::OpenComposition, Explore = shell_msg::Explore,
+                  ExploreOwners = shell_msg::ExploreOwners, EditProperties = shell_msg::EditProperties,
+                  ImportLayers = 62, ChooseDataFolder = 65, OptionsDialog = 66, DataSetScript = 70,
+                  ControlSetScript = 71, RunScript = 72;
 }
 
 // The persisted options, in the order of their keys in section "Options".

@@ -15,9 +15,10 @@ class TF_Template;
 
 // Message numbers of the map composition program.
 namespace msg {
-constexpr int32_t StartSheetSelection = 16, OpenComposition = 30, Explore = 36, ExploreOwners = 37,
-                  EditProperties = 56, CommandLineDialog = 71, ImportLayers = 84, OptionsDialog = 88,
-                  EditColorPalette = 97, NewMapSheetEditor = 126, ExploreMapSheets = 128,
+constexpr int32_t StartSheetSelection = 16, OpenComposition = shell_msg::OpenComposition,
+                  Explore = shell_msg::Explore, ExploreOwners = shell_msg::ExploreOwners,
+                  EditProperties = shell_msg::EditProperties, CommandLineDialog = 71, ImportLayers = 84,
+                  OptionsDialog = 88, EditColorPalette = 97, NewMapSheetEditor = 126, ExploreMapSheets = 128,
                   ToggleGuide = 139, GuideButton1 = 141, GuideButton2 = 142, RedrawGuide = 147,
                   ToggleTemplateLibrary = 150, CreateMapComposition = 151, AddTemplate = 152,
                   RemoveTemplate = 153, OpenTemplateMSD = 154, OpenTemplateMSC = 155,
@@ -62,11 +63,7 @@ public:
     // given object kept (not added as a child).
     virtual void SetOptions(TOptions* options);
     virtual void OptionsDialog();
-    virtual void ImportLayers();
     virtual void NewMapSheetEditor();
-    virtual void OpenComposition(TElement* data);
-    virtual void Explore(TElement* data, bool owners);
-    virtual void EditProperties(TElement* data);
     virtual void CommandLineDialog(TElement* data);
     virtual void ShowStatusText(TZarixMessage* message);
     virtual void EditColorPalette();

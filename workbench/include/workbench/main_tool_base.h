@@ -15,6 +15,10 @@ class TForm;
 // Message numbers of the shell.
 constexpr int32_t tm_StatusText = 44;
 constexpr int32_t tm_AboutPanel = 29;
+// Requests both programs' main tools take, with the same numbers in each.
+namespace shell_msg {
+constexpr int32_t OpenComposition = 30, Explore = 36, ExploreOwners = 37, EditProperties = 56;
+}
 
 class TOldMainTool : public TTechnology {
     ZARIX_CLASS(TOldMainTool, TTechnology)

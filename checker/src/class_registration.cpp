@@ -1,6 +1,8 @@
 #include "checker/check_interprets.h"
+#include "checker/check_set_editor.h"
 #include "checker/check_set_run.h"
 #include "checker/check_tools.h"
+#include "checker/checking_program.h"
 #include "checker/folder_structure_checks.h"
 #include "checker/geometry_checks.h"
 #include "checker/spatial_operations.h"
@@ -8,6 +10,7 @@
 #include "checker/script_tools.h"
 #include "composition/composition.h"
 #include "kernel/class_registry.h"
+#include "workbench/program_startup.h"
 
 void RegisterCheckerClasses() {
     static bool done = false;
@@ -49,3 +52,22 @@ void RegisterCheckerClasses() {
     RegisterZarixClass<TAreasToQTree>();
     RegisterZarixClass<TAreaToAreaAndLines>();
 }
+
+namespace tarvine {
+
+void RegisterCheckingProgramUnit() {
+    RegisterZarixClass<TOptions>();
+    RegisterZarixClass<TMainTool>();
+}
+
+void RegisterCheckingProgramClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterProgramClasses();
+    RegisterCheckerClasses();
+    RegisterCheckSetEditorUnit();
+    RegisterCheckingProgramUnit();
+}
+
+}  // namespace tarvine
