@@ -212,6 +212,7 @@ TGuideForm::~TGuideForm() {
         for (const TSwitch& s : kSwitches)
             if (s.key) ini.WriteBool("GuideForm", s.key, (*this)[s.button].Checked);
     } catch (const Exception&) {
+        // The window's place is a convenience: an unwritable ini file keeps the old one.
     }
 }
 
@@ -458,6 +459,7 @@ void TGuideFormTool::SetGuide(TGuide* guide) {
             try {
                 d->GetProjection()->ChangeProjectionByRectangle(guide->Rect(), d->GetPage());
             } catch (const Exception&) {
+                // A guide the projection cannot show keeps the view as it is.
             }
         }
     }
@@ -541,6 +543,7 @@ void TGuideFormTool::Apply() {
                 }
             }
         } catch (const Exception&) {
+            // A guide the selection cannot walk stores nothing; the main tool hears the end anyway.
         }
         PostToMain(guide_msg::SelectionStored);
     }
@@ -603,6 +606,7 @@ void TGuideFormTool::ImportVectors() {
             else vectors->AddElement(model.Release());
         }
     } catch (const Exception&) {
+        // A vector model that cannot be read adds nothing; the view is drawn again anyway.
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -648,6 +652,7 @@ void TGuideFormTool::RemoveSelected() {
             }
         }
     } catch (const Exception&) {
+        // Sheets that cannot be selected stay; the view is drawn again anyway.
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -668,6 +673,7 @@ void TGuideFormTool::InvertSelection() {
         s->SetInput(guide);
         s->DoIt();
     } catch (const Exception&) {
+        // A selection that cannot be inverted stays; the view is drawn again anyway.
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -783,6 +789,7 @@ void TGuideFormTool::MouseMove(TZarixMessage*& message, bool& handled) {
         put("l_5", names.Name5 + names.Suffix2);
         put("l_25", names.Quadrant25);
     } catch (const Exception&) {
+        // A point no sheet answers leaves the labels as they are.
     }
 }
 
@@ -794,6 +801,7 @@ void TGuideFormTool::ReView(TZarixMessage*& message, bool& handled) {
         if (!IsLive(this)) return;
         SaveView();
     } catch (const Exception&) {
+        // The view stays as far as it was drawn; the next view is kept then.
     }
     handled = true;
 }
