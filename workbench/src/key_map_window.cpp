@@ -542,8 +542,8 @@ void TGuideFormTool::Apply() {
                     ShowErrorMessage(e.Message());
                 }
             }
-        } catch (const Exception&) {
-            // A guide the selection cannot walk stores nothing; the main tool hears the end anyway.
+        } catch (const Exception& e) {
+            ShowErrorMessage(e.Message());
         }
         PostToMain(guide_msg::SelectionStored);
     }
@@ -605,8 +605,8 @@ void TGuideFormTool::ImportVectors() {
             if (choice == 2) model.Reset();
             else vectors->AddElement(model.Release());
         }
-    } catch (const Exception&) {
-        // A vector model that cannot be read adds nothing; the view is drawn again anyway.
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -651,8 +651,8 @@ void TGuideFormTool::RemoveSelected() {
                 if (IsLive(sheet)) Free(sheet);
             }
         }
-    } catch (const Exception&) {
-        // Sheets that cannot be selected stay; the view is drawn again anyway.
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -672,8 +672,8 @@ void TGuideFormTool::InvertSelection() {
         s->Sel_50 = down("b_50");
         s->SetInput(guide);
         s->DoIt();
-    } catch (const Exception&) {
-        // A selection that cannot be inverted stays; the view is drawn again anyway.
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
