@@ -101,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             run->SetInput(set);
             run->DoIt();
         } catch (const Exception&) {
+            // Fuzzed sets may fail to run; the working area must be empty all the same.
         }
         TOwnerEntity* work = run->GetWorkingArea();
         FUZZ_CHECK(work && work->ElementsCount() == 0);

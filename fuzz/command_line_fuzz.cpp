@@ -81,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TElement* found = EvalCommandLineToElement(start, command);
         FUZZ_CHECK(found == nullptr || tree.count(found));
     } catch (const Exception&) {
+        // A command the tree does not answer is refused by design.
     }
     std::string text = "unset";
     try {
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(list != nullptr);
         delete list;
     } catch (const Exception&) {
+        // A command the tree does not answer is refused by design.
     }
     FUZZ_CHECK(Snapshot() == before);
     gHost.ClearRecords();

@@ -55,6 +55,7 @@ std::vector<Value> ReadAll(TMemoryStream& stream, size_t& wholeItems, int64_t& e
             }
         }
     } catch (const EReadError&) {
+        // Damaged data is refused by design; what was read so far is checked.
     }
     return values;
 }
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(reader.Position() <= static_cast<int64_t>(size));
             reader.ReadSignature();
         } catch (const EReadError&) {
+            // Damaged data is refused by design; the positions above are what is checked.
         }
     }
     return 0;

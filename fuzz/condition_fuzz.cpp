@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             try {
                 condition->Evaluate();
             } catch (const ECondError&) {
+                // A condition may fail on a subject by design; it must only not crash.
             }
         }
     }

@@ -54,6 +54,7 @@ void TouchTree(TElement* root) {
             try {
                 value = GetObjectProp(e, p);
             } catch (const Exception&) {
+                // A property that cannot be read is skipped.
             }
             if (auto* element = As<TElement>(value)) {
                 (void)element->GetName();

@@ -57,11 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             (void)CompileCondition(script->Parameter(layer, "@CONDITION"));
         } catch (const ECondError&) {
+            // A refused condition is the expected answer to fuzzed text.
         }
         try {
             probe->SetVertices(layer->GetValue());
             if (probe->GetVertices().size() > 4 * layer->GetValue().size() + 64) __builtin_trap();
         } catch (const EConvertError&) {
+            // Refused vertices are the expected answer to fuzzed text.
         }
     }
     Free(probe);

@@ -36,6 +36,7 @@ TElement* Load(const std::string& path) {
     try {
         return RunAndTake(loader, nullptr).Release();
     } catch (const Exception&) {
+        // A refused file loads nothing, by design.
     }
     return nullptr;
 }

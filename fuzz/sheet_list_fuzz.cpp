@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         root->ReadSheetLines(lines, "MAPLSMO.txt");
     } catch (const EConvertError&) {
+        // Refused lines are fine; the sheets read before them are checked.
     }
     for (int32_t i = 0; i < root->ColumnCount() && i < 4; ++i) {
         TSpaces* column = root->Column(i);

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(w.PixelWidth != 0 && w.PixelHeight != 0);
         FUZZ_CHECK(std::isfinite(w.Left) && std::isfinite(w.Top));
     } catch (const EConvertError&) {
+        // A refused world file is the expected answer to fuzzed text.
     }
     return 0;
 }

@@ -46,6 +46,7 @@ bool FileHoldsChecks(const std::string& fileName) {
     try {
         root = RunAndTake(TLoad::New(fileName), nullptr);
     } catch (const Exception&) {
+        // An unreadable file is no check set: it counts as holding something.
     }
     auto* set = As<TInterpretNodeEntity>(root.Get());
     return !set || set->ElementsCount() > 0;
@@ -107,7 +108,8 @@ TINESetupDialogForm::TINESetupDialogForm() : TForm("TINESetupDialogForm") {
         if (!FEnabled) return;
         try {
             if (TInterpretNodeEntity* set = CheckSet()) set->SetName(c.Text);
-        } catch (...) {
+        } catch (const Exception&) {
+            // A name the set refuses leaves the old one; the edit still counts as a change.
         }
         SetModified(true);
     };

@@ -6,6 +6,7 @@
 #include "kernel/world.h"
 #include "platform/forms.h"
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "platform/sysutils.h"
 #include "quintel/quintel.h"
 #include "space/space.h"
@@ -79,7 +80,8 @@ void TInterpretNodeEntityInterpret::Process(TElement* element) {
             ClearWorkingArea();
             EndProgress();
             if (IsLive(device)) device->EndOutput();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            ReportCleanupFailure(e.what());
         }
         throw;
     }

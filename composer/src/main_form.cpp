@@ -139,6 +139,7 @@ TF_Template::TF_Template(TOldMainTool* tool, std::string iniFile)
             Width = ini.ReadInteger("TemplateForm", "Width", 200);
         }
     } catch (Exception&) {
+        // An unreadable ini file leaves the window where its controls put it.
     }
     Show();
 }
@@ -151,6 +152,7 @@ TF_Template::~TF_Template() {
         ini.WriteInteger("TemplateForm", "Height", Height);
         ini.WriteInteger("TemplateForm", "Width", Width);
     } catch (Exception&) {
+        // The window's place is a convenience: an unwritable ini file keeps the old one.
     }
 }
 

@@ -183,7 +183,7 @@ void TMainTool::on_tm_QuitTask(TZarixMessage*&, bool&) {
         FGuideTool.Set(nullptr);
         try {
             FreeTool(guide);
-        } catch (Exception&) {
+        } catch (Exception&) {  // quitting goes on: the guide's work was offered for saving above
         }
     }
     Application().Terminate();
@@ -225,7 +225,7 @@ void TMainTool::HandleMessage(TZarixMessage*& message, bool& handled) {
             if (TTool* guide = FGuideTool.Get()) {
                 try {
                     PostMsg(message->Message, guide, nullptr, false);
-                } catch (Exception&) {
+                } catch (Exception&) {  // a guide gone meanwhile has no button to press
                 }
             }
             handled = true;
@@ -341,7 +341,7 @@ void TMainTool::UpdateMapSpaceInfo() {
     std::string text = Cz("Nic vybráno !");
     try {
         if (TElement* space = GetSelectedMapSpace()) text = space->GetName();
-    } catch (Exception&) {
+    } catch (Exception&) {  // a selection that cannot be read shows as none
     }
     SetLabel("l_MSpace", text);
 }

@@ -106,7 +106,8 @@ void FreeLoadedElements(std::span<TElement* const> elements) {
             if (!child || !made.count(child)) continue;
             try {
                 entity->RemoveElement(child);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // What a failed read made is being dropped; the read's own failure is reported.
             }
         }
     }
@@ -116,7 +117,8 @@ void FreeLoadedElements(std::span<TElement* const> elements) {
         made.erase(e);
         try {
             Free(e);
-        } catch (...) {
+        } catch (const std::exception&) {
+            // As above: the rest are still freed, the read's failure is the one reported.
         }
     }
 }
@@ -313,13 +315,15 @@ void TZarixLoader::SetPropertyValue(int32_t liveIndex, int32_t kind, TZarixPropV
         case tkSet:
             try {
                 SetOrdProp(current, p, value.Ord);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // A value the setter refuses is lost alone; the element reads on.
             }
             return;
         case tkFloat:
             try {
                 SetFloatProp(current, p, value.Float);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // A value the setter refuses is lost alone; the element reads on.
             }
             return;
         default:
@@ -340,7 +344,8 @@ void TZarixLoader::SetOtherValue(const TPropInfo& p, int32_t kind, TZarixPropVal
             default:
                 break;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A value the setter refuses is lost alone; the element reads on.
     }
     if (kind == tkClass && value.Obj) NoteReference(p, static_cast<TElement*>(value.Obj));
 }
@@ -576,7 +581,8 @@ void TZarixLoader::FreeUnreached(TElement* root) {
             TPersistent* value = nullptr;
             try {
                 value = GetObjectProp(e, *p);
-            } catch (...) {
+            } catch (const std::exception&) {
+                // A property that cannot be read names nothing to keep.
             }
             if (value && IsLive(value))
                 if (auto* element = As<TElement>(value)) stack.push_back(element);
@@ -609,7 +615,8 @@ void TZarixLoader::FreeUnreached(TElement* root) {
         if (!IsLive(*it)) continue;
         try {
             Free(*it);
-        } catch (...) {
+        } catch (const std::exception&) {
+            // Freeing the rest goes on; an element that fails to end has nothing left to tell.
         }
     }
 }
@@ -974,7 +981,8 @@ void TLoader::DoIt() {
         if (e == root || dictionary->Taken.count(e) || hasParent.count(e) || !IsLive(e)) continue;
         try {
             Free(e);
-        } catch (...) {
+        } catch (const std::exception&) {
+            // An unclaimed element that fails to end costs nothing of what was read.
         }
     }
     if (root) Output = root;

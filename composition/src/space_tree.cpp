@@ -137,7 +137,8 @@ TRectEntity* TSpaceTree::FindAt(double x, double y) {
             auto* s = As<TRectEntity>(column->Get(i));
             if (s && s->GetMinY() < y && y < s->GetMaxY()) return s;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A tree that cannot be walked has no sheet at the point.
     }
     return nullptr;
 }

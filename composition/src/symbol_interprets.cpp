@@ -43,6 +43,7 @@ void Silent(F&& draw) {
     try {
         draw();
     } catch (const std::exception&) {
+        // Silent by name: a symbol that cannot be drawn leaves its place empty.
     }
 }
 

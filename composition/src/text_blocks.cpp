@@ -118,7 +118,8 @@ void TTextBlock::Load(bool late) {
     own->Clear();
     try {
         LoadTextFileLines(*own, FFileName);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // An unreadable file leaves the block empty, as a missing one does.
     }
 }
 

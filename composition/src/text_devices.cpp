@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "platform/sysutils.h"
 #include "platform/yes_no.h"
 
@@ -371,7 +372,8 @@ void TStdtxtForm::AbortJob() {
             editor_.Items.push_back("  ");
             return;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A device or interpret already gone has no job left to stop.
     }
 }
 
@@ -387,7 +389,8 @@ void TStdtxtForm::Closed() {
     Application().ProcessMessages();
     try {
         if (TMemoFormDevice* d = Device()) Free(d);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ReportCleanupFailure(e.what());
     }
     SetDevice(nullptr);
     TWindows& w = Windows();
@@ -438,7 +441,8 @@ void TMemoFormDevice::Destroy() {
             TMsg msg{Application().Handle(), WM_USER, 0, reinterpret_cast<intptr_t>(m)};
             bool handled = false;
             World->HandleWinMessage(msg, handled);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            ReportCleanupFailure(e.what());
         }
     }
     Application().ProcessMessages();
@@ -509,7 +513,8 @@ void TTextFileDevice::Create() { TOwnerElement::Create(); }
 void TTextFileDevice::Destroy() {
     try {
         CloseFile();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ReportCleanupFailure(e.what());
     }
     inherited::Destroy();
 }

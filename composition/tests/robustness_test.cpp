@@ -126,6 +126,7 @@ TEST_F(RobustnessTest, OlderFormPrefixesAndDamageLeaveNoResult) {
         try {
             loader->DoIt();  // a box for a damaged element, an exception for the list
         } catch (const Exception&) {
+            // Refused either way; what counts is that nothing is answered.
         }
         EXPECT_EQ(loader->Output, nullptr) << n;
         Free(loader);
@@ -139,6 +140,7 @@ TEST_F(RobustnessTest, OlderFormPrefixesAndDamageLeaveNoResult) {
         try {
             loader->DoIt();
         } catch (const Exception&) {
+            // A damaged file may be refused; what counts is that nothing leaks.
         }
         Free(loader->Output);
         Free(loader);

@@ -292,6 +292,7 @@ TEST_F(TextDevicesTest, ReadingAModelLeavesTheFilesItNamesAlone) {
         try {
             load->DoIt();
         } catch (Exception&) {
+            // The cut file is refused; what counts is the file beside it.
         }
         TElement* read = load->Output;
         Free(load);

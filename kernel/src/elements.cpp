@@ -685,7 +685,8 @@ void TEntity::HardFreeAll() {
             TakenOut taken(FTakenOut, child);
             try {
                 Free(child);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                ReportCleanupFailure(e.what());
             }
         }
         FList->Clear();
@@ -884,7 +885,8 @@ void TOwnerEntity::Destroy() {
             std::string text = Cz("TOwnerEntity.Destroy: chyba cyklu uvolňování , ");
             try {
                 text += entity->ClassName() + " : " + entity->GetName();
-            } catch (...) {
+            } catch (const std::exception&) {
+                // The text goes out without the name.
             }
             ShowErrorMessage(text);
         }
@@ -1086,7 +1088,8 @@ TElement* CreateElementByName(const std::string& name) {
         TPersistent* object = cls->CreateInstance();
         if (auto* element = As<TElement>(object)) return element;
         Free(object);
-    } catch (...) {
+    } catch (const std::exception&) {
+        // A class that fails to make answers no element, as an unknown name does.
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/forms.h"
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "kernel/element_holder.h"
 
 // ---- TZarixMessage ------------------------------------------------------------------------
@@ -44,7 +45,8 @@ void TZarixMessage::Destroy() {
         if (IsLive(data)) {
             try {
                 Free(data);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                ReportCleanupFailure(e.what());
             }
         }
     }
@@ -208,7 +210,8 @@ struct TQueueIndex {
         if (data && IsLive(data)) {
             try {
                 Free(data);
-            } catch (...) {
+            } catch (const std::exception& e) {
+                ReportCleanupFailure(e.what());
             }
         }
     }

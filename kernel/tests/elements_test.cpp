@@ -29,6 +29,15 @@ class TFailingEntity : public TEntity {
     void RemoveElement(TElement*) override { throw Exception("remove failed"); }
 };
 
+// An element whose end fails.
+class TFailingEnd : public TNameElement {
+    ZARIX_CLASS(TFailingEnd, TNameElement)
+    void Destroy() override {
+        inherited::Destroy();
+        throw Exception("end failed");
+    }
+};
+
 class ElementsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -369,6 +378,22 @@ TEST_F(ElementsTest, OwnerEntityDestroyGoesOnAfterAFailingOwner) {
     Free(first);
     Free(failing);
     Free(last);
+}
+
+TEST_F(ElementsTest, HardFreeAllReportsAChildThatFailsToEndAndFreesTheRest) {
+    TEntity* e = TEntity::New();
+    TNameElement* kept = Named("kept");
+    e->AddElement(kept);
+    e->AddElement(TFailingEnd::New());
+    ClearErrorShown();
+    testing::internal::CaptureStderr();
+    e->HardFreeAll();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("end failed"), std::string::npos);
+    EXPECT_TRUE(ErrorShown());
+    EXPECT_FALSE(IsLive(kept));
+    EXPECT_TRUE(e->NoElements());
+    ClearErrorShown();
+    Free(e);
 }
 
 TEST_F(ElementsTest, BrokenOwnerLinksAreReported) {

@@ -469,7 +469,8 @@ void CreateOrRelease(TPersistent* obj) {
         // Only a failed creation releases the object, and its first failure is reported.
         try {
             obj->Destroy();
-        } catch (...) {
+        } catch (const std::exception&) {
+            // A half-made object may fail to end; the creation's failure is the one to hear.
         }
         delete obj;
         throw;

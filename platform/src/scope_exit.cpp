@@ -10,5 +10,6 @@ void ReportCleanupFailure(const char* what) noexcept {
     try {
         NoteErrorShown();
     } catch (...) {
+        // Setting a flag raises nothing; this only keeps the function noexcept.
     }
 }

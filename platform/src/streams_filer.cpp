@@ -196,6 +196,7 @@ TWriter::~TWriter() {
     try {
         FlushBuffer();
     } catch (...) {
+        // A destructor barrier for any stream's failure: FlushBuffer is the call that reports it.
     }
     if (behind_) {
         {
@@ -320,6 +321,7 @@ TReader::~TReader() {
         try {
             stream_.Seek(-static_cast<int64_t>(lim_ - cur_), soCurrent);
         } catch (...) {
+            // A destructor barrier for any stream: one that cannot seek back stays where reading stopped.
         }
     }
 }

@@ -34,6 +34,7 @@ void TDesktop::IniWriteStep(const std::string& value) {
             TIniFile(file).WriteString(f[1], f[2], entry);
             written = true;
         } catch (const Exception&) {
+            // Not written: counted below and named in the end message.
         }
     }
     // The run goes on; the end message counts the step.

@@ -208,6 +208,7 @@ void TFormToolManager::FitToInput() {
     try {
         d->GetProjection()->ChangeProjectionByRect(envelope->Rect(), d->GetPage());
     } catch (const Exception&) {
+        // An envelope the projection cannot show keeps the view as it is.
     }
 }
 
@@ -230,6 +231,7 @@ void TFormToolManager::SetInput(TElement* element) {
             else if (auto* c = As<T2DCoordinate>(element)) p->ChangeProjection(c->Point(), d->GetPage(), 0);
         }
     } catch (const Exception&) {
+        // An element the projection cannot show keeps the view as it is.
     }
     inherited::SetInput(envelope);
 }
@@ -576,6 +578,7 @@ void TFormToolManager::ScaleDialog(TZarixMessage*&, bool& handled) {
         PostMsg(tm_RequestReView, this, nullptr, false);
         handled = true;
     } catch (const Exception&) {
+        // A scale that is no number leaves the view as it is.
     }
 }
 

@@ -36,10 +36,12 @@ void TInteractiveTool::SetInterpret(TInterpret* interpret) {
         try {
             interpret->SetDevice(old->GetDevice());
         } catch (const Exception&) {
+            // An interpret that refuses the device keeps its own.
         }
         try {
             interpret->SetInput(old->Input);
         } catch (const Exception&) {
+            // An interpret that refuses the input keeps its own.
         }
         FInterpret = nullptr;
         FreeElement(old);
@@ -47,10 +49,12 @@ void TInteractiveTool::SetInterpret(TInterpret* interpret) {
         try {
             interpret->SetDevice(GetDevice());
         } catch (const Exception&) {
+            // An interpret that refuses the device keeps its own.
         }
         try {
             interpret->SetInput(Input);
         } catch (const Exception&) {
+            // An interpret that refuses the input keeps its own.
         }
     }
     FInterpret = interpret;
@@ -80,6 +84,7 @@ void TInteractiveTool::BreakDrawing(TZarixMessage*&, bool& handled) {
         if (TInterpret* i = GetInterpret(); i && i->GetBusy()) i->SetBreak(true);
         handled = true;
     } catch (const Exception&) {
+        // An interpret that cannot stop finishes its drawing.
     }
 }
 
@@ -111,6 +116,7 @@ void TInteractiveTool::SetInput(TElement* element) {
         try {
             i->SetInput(element);
         } catch (const Exception&) {
+            // An interpret that refuses the input keeps its own; the tool takes the new one.
         }
     }
 }

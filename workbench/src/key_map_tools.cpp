@@ -96,6 +96,7 @@ void TGuideSelector::Redraw(TMapSpace* space) {
         i->SetInput(space);
         i->DoIt();
     } catch (const Exception&) {
+        // A key map that cannot be drawn leaves the page as drawn so far.
     }
     Free(i);
     d->FlushOutput();

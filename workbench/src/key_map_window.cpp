@@ -212,6 +212,7 @@ TGuideForm::~TGuideForm() {
         for (const TSwitch& s : kSwitches)
             if (s.key) ini.WriteBool("GuideForm", s.key, (*this)[s.button].Checked);
     } catch (const Exception&) {
+        // The window's place is a convenience: an unwritable ini file keeps the old one.
     }
 }
 
@@ -458,6 +459,7 @@ void TGuideFormTool::SetGuide(TGuide* guide) {
             try {
                 d->GetProjection()->ChangeProjectionByRectangle(guide->Rect(), d->GetPage());
             } catch (const Exception&) {
+                // A guide the projection cannot show keeps the view as it is.
             }
         }
     }
@@ -540,7 +542,8 @@ void TGuideFormTool::Apply() {
                     ShowErrorMessage(e.Message());
                 }
             }
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            ShowErrorMessage(e.Message());
         }
         PostToMain(guide_msg::SelectionStored);
     }
@@ -602,7 +605,8 @@ void TGuideFormTool::ImportVectors() {
             if (choice == 2) model.Reset();
             else vectors->AddElement(model.Release());
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -647,7 +651,8 @@ void TGuideFormTool::RemoveSelected() {
                 if (IsLive(sheet)) Free(sheet);
             }
         }
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -667,7 +672,8 @@ void TGuideFormTool::InvertSelection() {
         s->Sel_50 = down("b_50");
         s->SetInput(guide);
         s->DoIt();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        ShowErrorMessage(e.Message());
     }
     PostMsg(tm_ReView, this, nullptr, false);
 }
@@ -783,6 +789,7 @@ void TGuideFormTool::MouseMove(TZarixMessage*& message, bool& handled) {
         put("l_5", names.Name5 + names.Suffix2);
         put("l_25", names.Quadrant25);
     } catch (const Exception&) {
+        // A point no sheet answers leaves the labels as they are.
     }
 }
 
@@ -794,6 +801,7 @@ void TGuideFormTool::ReView(TZarixMessage*& message, bool& handled) {
         if (!IsLive(this)) return;
         SaveView();
     } catch (const Exception&) {
+        // The view stays as far as it was drawn; the next view is kept then.
     }
     handled = true;
 }

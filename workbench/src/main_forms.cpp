@@ -46,6 +46,7 @@ TMainForm1::~TMainForm1() {
         ini.WriteInteger("MainForm", "Left", Left);
         ini.WriteInteger("MainForm", "Top", Top);
     } catch (Exception&) {
+        // The window's place is a convenience: an unwritable ini file keeps the old one.
     }
 }
 

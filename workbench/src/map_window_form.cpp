@@ -183,6 +183,7 @@ void TStandardImageForm::Resize(int width, int height) {
             FBitmap.SetSize(width, height);
         Post(tm_ResizeView);
     } catch (const Exception&) {
+        // A bitmap that cannot take the size keeps the old one until the next resize.
     }
 }
 

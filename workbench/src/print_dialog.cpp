@@ -48,6 +48,7 @@ TInterpretScript* DefaultInterpretScript() {
     try {
         script = RunAndTake<TInterpretScript>(creator, nullptr).Release();
     } catch (const Exception&) {
+        // Without a script the dialog offers none, as without the class.
     }
     return script;
 }
@@ -400,6 +401,7 @@ void TPrintDialogTool::DoIt() {
         raster = ini.ReadBool(kPrintSection, kRasterizeKey, false);
         FJobWait = ini.ReadInteger(kPrintSection, kJobWaitKey, kDefaultJobWait);
     } catch (const Exception&) {
+        // An unreadable ini file keeps the defaults.
     }
     (*FForm)["b_RasterLines"].Checked = raster;
     if (auto* p = As<TPrintDevice>(printDevice)) p->SetRasterizeLines(raster);

@@ -230,6 +230,7 @@ void TObjectSelector::Select(TZarixMessage* message, bool& handled) {
             try {
                 MarkHit(hit);
             } catch (const Exception&) {
+                // A hit that cannot be marked is still the selection.
             }
         }
         if (ShowProperties) {

@@ -173,6 +173,7 @@ void TRasterImage::SaveToPNG(const std::string& path) const {
             written = true;
         }
     } catch (const Exception&) {
+        // Raised below as the file that could not be written.
     }
     if (!written) throw EFCreateError("Cannot write " + path);
 }

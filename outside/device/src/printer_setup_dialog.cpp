@@ -92,5 +92,6 @@ void LoadPrinterChoice(const std::string& iniFileName) {
         Printer().SetQueue(ToUtf8(ini.ReadString(kPrinterSection, kPrinterKey, "")),
                            ini.ReadString(kPrinterSection, kPaperKey, ""), landscape);
     } catch (const Exception&) {
+        // An unreadable ini file keeps the default printer.
     }
 }

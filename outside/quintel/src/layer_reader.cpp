@@ -245,6 +245,7 @@ void CollectKinds(OGRGeometryH g, bool text, std::set<Kind>& kinds) {
     try {
         kinds.insert(KindOf(type, text));
     } catch (const LayerFailure&) {
+        // A kind the suite has no class for is left out.
     }
 }
 
@@ -674,7 +675,9 @@ std::vector<TLayerField> LayerFields(TModelScript* script, TLayerScript* layer) 
     try {
         return LayerReader(script, layer, *creator, sources).Fields();
     } catch (const LayerFailure&) {
+        // A layer that cannot be read offers no fields;
     } catch (const Exception&) {
+        // nor does one whose file or script is refused.
     }
     return {};
 }
