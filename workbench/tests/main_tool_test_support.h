@@ -42,6 +42,7 @@ protected:
         World = nullptr;
         while (Application().HandleMessage()) {
         }
+        Application().ResetTerminated();  // the next test starts its program anew
         SetProgramArguments({});
         SetExecutablePath("");
         SetCurrentDir(savedCwd);

@@ -96,6 +96,8 @@ public:
     // while a long job runs); nil for none (the default).
     void SetEventPump(std::function<void()> pump) { eventPump_ = std::move(pump); }
     bool Terminated() const { return terminated_; }
+    // For a program started again in the same process (tests): it runs until its own end.
+    void ResetTerminated() { terminated_ = false; }
 
     // Shows the current hint (Hint()) where the program wants it; set by SetHint.
     std::function<void()> OnHint;
