@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ private:
     // window live (a drag from another window), else the control the button went down on
     // here; nullptr when the named control is gone.
     TControl* DragSource(const QMimeData* data) const;
+    // The windows that are open, for drags between them.
+    static std::set<TFormWindow*>& Live();
     TForm& form_;
     std::map<std::string, QWidget*> widgets_;  // by control name, upper-cased
     std::map<std::string, QWidget*> shown_;    // what hides with the control (the widget with its caption)
