@@ -133,7 +133,7 @@ void TFormWindow::keyPressEvent(QKeyEvent* e) {
 
 void TFormWindow::contextMenuEvent(QContextMenuEvent* e) {
     if (auto* menu = qobject_cast<QMenu*>(Widget(form_.PopupMenu))) {
-        Refresh();
+        RunGuarded([this] { Refresh(); });
         menu->popup(e->globalPos());
         return;
     }

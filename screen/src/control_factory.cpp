@@ -143,7 +143,10 @@ QWidget* TFormWindow::Make(TControl& c) {
             });
             // A cell the form refuses stays unselected.
             connect(t, &QTableWidget::currentCellChanged, this, [this, ctl, t](int row, int col, int wasRow, int wasCol) {
-                if (refreshing_ || row < 0 || col < 0 || ctl->SelectCell(col, row)) return;
+                if (refreshing_ || row < 0 || col < 0) return;
+                bool taken = false;
+                RunGuarded([&] { taken = ctl->SelectCell(col, row); });
+                if (taken) return;
                 refreshing_ = true;
                 t->setCurrentCell(wasRow, wasCol);
                 refreshing_ = false;
@@ -270,7 +273,7 @@ void TFormWindow::Watch(QWidget* w, TControl& c) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(w, &QWidget::customContextMenuRequested, this, [this, ctl, from](const QPoint& at) {
         if (auto* menu = qobject_cast<QMenu*>(Widget(ctl->PopupMenu))) {
-            Refresh();
+            RunGuarded([this] { Refresh(); });
             menu->popup(from->mapToGlobal(at));
         }
     });

@@ -23,6 +23,7 @@
 
 #include "platform/forms.h"
 #include "platform/host.h"
+#include "platform/scope_exit.h"
 #include "platform/sysutils.h"
 #include "screen/button_faces.h"
 #include "screen/image_view.h"
@@ -46,7 +47,7 @@ bool TFormWindow::ItemsChanged(const TControl& c, const std::vector<std::string>
 
 void TFormWindow::Refresh() {
     if (detached_) return;
-    bool was = refreshing_;
+    auto restore = MakeScopeExit([this, was = refreshing_] { refreshing_ = was; });
     refreshing_ = true;
     if (QString title = ToQt(WindowCaption(form_)); windowTitle() != title) setWindowTitle(title);
     // Controls added since the window was built.
@@ -72,7 +73,6 @@ void TFormWindow::Refresh() {
         focused_ = form_.ActiveControl();
         if (QWidget* w = focused_ ? Widget(focused_->Name) : nullptr) w->setFocus();
     }
-    refreshing_ = was;
 }
 
 void TFormWindow::RefreshControl(const TControl& c, QWidget* w) {
