@@ -1,9 +1,10 @@
 #include "screen/form_window.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QMenuBar>
-#include <QSplitter>
 #include <QTimer>
+#include <QSplitter>
 #include <QWindow>
 #include <set>
 
@@ -22,10 +23,35 @@ std::set<TFormWindow*>& TFormWindow::Live() {
     return windows;
 }
 
+namespace {
+
+bool g_changesDue = false;  // the windows are to show the forms again
+
+// The forms changed: the windows show it once the event at hand is done, once for many
+// changes.
+void ShowFormChanges() {
+    if (g_changesDue || !QCoreApplication::instance()) return;
+    g_changesDue = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        g_changesDue = false;
+        TFormWindow::RefreshAll();
+    });
+}
+
+}  // namespace
+
+void TFormWindow::RefreshAll() {
+    // A window that closes meanwhile is passed over.
+    std::set<TFormWindow*> open = Live();
+    for (TFormWindow* w : open)
+        if (Live().count(w) && !w->refreshing_) w->After();
+}
+
 TFormWindow::TFormWindow(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {
     setWindowTitle(ToQt(WindowCaption(form)));
     setObjectName(QString::fromStdString(form.ClassName()));
     Live().insert(this);
+    SetFormChangeHook(ShowFormChanges);  // open windows follow their forms
     // Tool bars on top, then the other controls, the client area growing with the window,
     // the buttons that end the form, status panels and the status bar.
     auto* layout = new QVBoxLayout(this);
@@ -49,18 +75,11 @@ TFormWindow::TFormWindow(TForm& form, QWidget* parent) : QDialog(parent), form_(
     setAcceptDrops(static_cast<bool>(form.OnDragDrop));
     refreshing_ = false;
     Refresh();
-    // Handlers of posted messages change controls too: read them again now and then.
-    timer_ = new QTimer(this);
-    timer_->setInterval(250);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (!refreshing_) After();
-    });
-    timer_->start();
 }
 
 TFormWindow::~TFormWindow() {
     Live().erase(this);
-    timer_->stop();
+    if (Live().empty()) SetFormChangeHook(nullptr);
     refreshing_ = true;  // nothing the widgets say while they go reaches the form
     hide();
     for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
@@ -86,6 +105,7 @@ void RunGuarded(const std::function<void()>& call) {
         try {
             Application().HandleException(&Application());
         } catch (...) {
+            // The report itself failed (a host that cannot show it): nothing is left to tell.
         }
     }
 }
@@ -97,7 +117,7 @@ void TFormWindow::Act(const std::function<void()>& call) {
 
 void TFormWindow::After() {
     if (detached_) return;
-    Refresh();
+    RunGuarded([this] { Refresh(); });
     if (form_.ModalResult != mrNone) done(form_.ModalResult);
 }
 
