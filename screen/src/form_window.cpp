@@ -105,7 +105,7 @@ void RunGuarded(const std::function<void()>& call) {
         try {
             Application().HandleException(&Application());
         } catch (...) {
-            // The report itself failed (a host that cannot show it): nothing is left to tell.
+            // Not an exception the application can show, or its report failed: the window goes on.
         }
     }
 }
