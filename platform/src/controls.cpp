@@ -41,6 +41,7 @@ std::string TControl::Cell(int col, int row) const {
 }
 
 void TControl::SetCell(int col, int row, std::string text) {
+    NotifyFormChange();
     if (row < 0 || col < 0) throw Exception("Grid index out of range");
     if (static_cast<size_t>(row) >= cells_.size()) cells_.resize(static_cast<size_t>(row) + 1);
     auto& r = cells_[static_cast<size_t>(row)];
@@ -51,11 +52,13 @@ void TControl::SetCell(int col, int row, std::string text) {
 }
 
 void TControl::ClearCells() {
+    NotifyFormChange();
     cells_.clear();
     ColCount = RowCount = 0;
 }
 
 bool TControl::SelectCell(int col, int row) {
+    NotifyFormChange();
     if (!Usable() || (OnSelectCell && !OnSelectCell(*this, col, row))) return false;
     ItemIndex = row;
     return true;
@@ -83,12 +86,14 @@ void TControl::DragOver(TControl& source, int x, int y) {
 }
 
 void TControl::Click() {
+    NotifyFormChange();
     if (!Usable()) return;
     if (OnClick) OnClick(*this);
     if (ModalResult != 0) form_.ModalResult = ModalResult;
 }
 
 void TControl::Type(std::string text) {
+    NotifyFormChange();
     if (!Usable() || ReadOnly) return;
     Text = std::move(text);
     // A tree's nodes stay as the form has them: its OnEdited renames what the node stands for.
@@ -144,6 +149,7 @@ bool TControl::Pick(std::string_view item) {
 }
 
 void TControl::Select(int index) {
+    NotifyFormChange();
     if (!Usable()) return;
     if (Kind == TControlKind::PageControl) {
         std::vector<TControl*> pages = form_.Children(Name);
@@ -162,6 +168,7 @@ void TControl::Select(int index) {
 }
 
 void TControl::SetChecked(bool checked) {
+    NotifyFormChange();
     if (!Usable()) return;
     if (Kind == TControlKind::RadioButton && checked) {
         // Radio buttons of one holder exclude each other.
@@ -173,6 +180,7 @@ void TControl::SetChecked(bool checked) {
 }
 
 void TControl::Focus() {
+    NotifyFormChange();
     TControl* old = form_.ActiveControl();
     if (old == this) return;
     if (old && old->OnExit) old->OnExit(*old);
@@ -189,6 +197,16 @@ void TControl::ResizeImage(int width, int height) {
     if (OnImageResize) OnImageResize(*this, width, height);
 }
 
+namespace {
+void (*g_changeHook)() = nullptr;
+}  // namespace
+
+void SetFormChangeHook(void (*hook)()) { g_changeHook = hook; }
+
+void NotifyFormChange() {
+    if (g_changeHook) g_changeHook();
+}
+
 // ---- TForm ------------------------------------------------------------------
 
 TForm::TForm(std::string className) : className_(std::move(className)) {}
@@ -200,6 +218,7 @@ TForm::~TForm() {
 }
 
 TControl& TForm::Add(TControlKind kind, std::string name, std::string caption, std::string parent) {
+    NotifyFormChange();
     if (!name.empty() && Find(name)) throw Exception("A component named " + name + " already exists");
     controls_.push_back(std::make_unique<TControl>(*this, kind, std::move(name), std::move(caption), std::move(parent)));
     return *controls_.back();
@@ -253,6 +272,7 @@ void TForm::Hide() {
 }
 
 bool TForm::Close() {
+    NotifyFormChange();
     if (OnCloseQuery && !OnCloseQuery(*this)) return false;
     if (OnClose) OnClose(*this);
     if (modal_ && ModalResult == 0) ModalResult = mrCancel;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/windows.h"
@@ -136,6 +137,7 @@ void TTimer::RunIfDue(uint32_t now) {
     if (!enabled_ || now - last_ < Interval) return;
     last_ = now;
     if (OnTimer) OnTimer();
+    NotifyFormChange();  // its handler may have changed forms
 }
 
 void TApplication::SetHint(std::string h) {

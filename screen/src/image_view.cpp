@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <exception>
 
 #include "screen/form_window.h"
 
@@ -32,7 +34,7 @@ QSize TImageView::sizeHint() const {
     if (f && ShowsPixels() && f->Width > 0 && f->Height > 0) return QSize(f->Width, f->Height).expandedTo({800, 600});
     // Else the raster's own size (a dialog's preview).
     if (ShowsPixels())
-        if (TControl::TPixels px = control_->Pixels(); px.Width > 0 && px.Height > 0) return {px.Width, px.Height};
+        if (TControl::TPixels px = Picture(); px.Width > 0 && px.Height > 0) return {px.Width, px.Height};
     return {240, 120};
 }
 
@@ -40,10 +42,27 @@ void TImageView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (!control_ || !control_->Pixels) return;
-    TControl::TPixels px = control_->Pixels();
+    TControl::TPixels px = Picture();
     if (!px.Data || px.Width <= 0 || px.Height <= 0) return;
     QImage image(px.Data, px.Width, px.Height, px.Stride, QImage::Format_ARGB32_Premultiplied);
     painter.drawImage(0, 0, image);
+}
+
+TControl::TPixels TImageView::Picture() const {
+    try {
+        TControl::TPixels px = control_->Pixels();
+        failing_ = false;
+        return px;
+    } catch (...) {
+        // Shown once until the source draws again, after the paint: a paint repeats.
+        if (!failing_) {
+            failing_ = true;
+            QTimer::singleShot(0, this, [error = std::current_exception()] {
+                RunGuarded([&] { std::rethrow_exception(error); });
+            });
+        }
+        return {};
+    }
 }
 
 void TImageView::Mouse(TControl::TMouseAction action, QMouseEvent* e) {

@@ -168,7 +168,7 @@ void PopupFormMenu(TForm& form) {
 void RefreshFormWindows() {
     for (auto& [f, w] : Windows()) {
         if (!w) continue;
-        w->Refresh();
+        RunGuarded([&] { w->Refresh(); });
         if (w->Form().Visible != w->isVisible()) w->setVisible(w->Form().Visible);
         for (TImageView* v : ImageViews(w)) v->update();
     }

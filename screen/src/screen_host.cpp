@@ -24,7 +24,10 @@ namespace {
 void RunQueuedMessages() {
     int handled = 0;
     while (handled < 100 && Application().HandleMessage()) ++handled;
-    if (handled) RefreshFormWindows();
+    if (handled) {
+        RefreshFormWindows();
+        NotifyFormChange();  // modal windows too, whatever the handlers changed
+    }
     CheckScreenLoop();
 }
 
@@ -150,6 +153,7 @@ bool OpenScreen(int& argc, char** argv) {
         static QElapsedTimer since;
         if (since.isValid() && since.elapsed() < 50) return;
         since.restart();
+        NotifyFormChange();  // what the job changed shows now
         QCoreApplication::processEvents();
     });
     return true;

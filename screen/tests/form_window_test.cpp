@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <QTreeWidget>
 #include <QWindow>
@@ -455,6 +456,37 @@ TEST(FormWindowLayout, HandlerErrorsAreShownAndRightClicksReachTheControl) {
     EXPECT_TRUE(w.isVisible());
     QTest::mouseClick(w.Widget("b_Mouse"), Qt::RightButton);
     EXPECT_EQ(form.log, (std::vector<std::string>{"down 1", "up 1"}));
+    SetUserHost(nullptr);
+}
+
+// An exception from a grid's cell check or from a picture's source is shown once; the
+// refused cell stays unpicked and the window goes on.
+TEST(FormWindowLayout, CellAndPictureErrorsAreShown) {
+    App();
+    ScriptedHost host;
+    SetUserHost(&host);
+    ClearHostLog();
+    TForm form("Tf_Errors");
+    TControl& grid = form.Add(TControlKind::Grid, "Grid");
+    grid.SetCell(1, 1, "x");
+    grid.OnSelectCell = [](TControl&, int, int) -> bool { throw Exception(Cz("Chyba buňky")); };
+    form.Add(TControlKind::Image, "Picture").Pixels = []() -> TControl::TPixels { throw Exception(Cz("Chyba obrazu")); };
+    TFormWindow w(form);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* table = qobject_cast<QTableWidget*>(w.Widget("Grid"));
+    ASSERT_NE(table, nullptr);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 1)).center());
+    w.grab();
+    QTest::qWait(20);
+    auto shown = [](const char* text) {
+        return std::count_if(HostLog().begin(), HostLog().end(),
+                             [&](const std::string& line) { return line.find(Cz(text)) != std::string::npos; });
+    };
+    EXPECT_GE(shown("Chyba buňky"), 1);  // the focus may pick a cell first
+    EXPECT_EQ(shown("Chyba obrazu"), 1);
+    EXPECT_EQ(grid.ItemIndex, -1);
+    EXPECT_TRUE(w.isVisible());
     SetUserHost(nullptr);
 }
 

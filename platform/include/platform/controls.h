@@ -185,6 +185,11 @@ private:
     bool modal_ = false;
 };
 
+// The forms' state changed through the calls above, or a timer ran: the one hook (a
+// screen's windows) shows them again. None by default.
+void SetFormChangeHook(void (*hook)());
+void NotifyFormChange();
+
 // A tree node's level (its indent over two) and its text without the indent.
 int TreeLevel(std::string_view node);
 std::string TreeText(std::string_view node);

@@ -1,11 +1,12 @@
 // A window mirroring a headless form: one widget per control, placed in the panel, group
 // box, page or menu that holds it. A widget's signal becomes the control's own call; after
-// each, and on a timer, the widgets are read again from the controls, and a form result ends
-// the window.
+// each, and when the forms tell of a change, the widgets are read again from the controls,
+// and a form result ends the window.
 #pragma once
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ class QMenu;
 class QMenuBar;
 class QMimeData;
 class QStatusBar;
-class QTimer;
 
 class TFormWindow : public QDialog {
 public:
@@ -39,6 +39,8 @@ public:
     void Detach() { detached_ = refreshing_ = true; }
     // The height of the menu and tool bars at the window's top.
     int BarsHeight() const;
+    // Every open window from its form's state, ended on a form result: the forms changed.
+    static void RefreshAll();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -80,6 +82,8 @@ private:
     // window live (a drag from another window), else the control the button went down on
     // here; nullptr when the named control is gone.
     TControl* DragSource(const QMimeData* data) const;
+    // The windows that are open, for drags between them.
+    static std::set<TFormWindow*>& Live();
     TForm& form_;
     std::map<std::string, QWidget*> widgets_;  // by control name, upper-cased
     std::map<std::string, QWidget*> shown_;    // what hides with the control (the widget with its caption)
@@ -98,7 +102,6 @@ private:
     QVBoxLayout* bottom_ = nullptr;  // status lines
     QSplitter* client_ = nullptr;    // images, memos, grids, trees, lists, page controls
     std::map<const QWidget*, QVBoxLayout*> columns_;  // a client control's column
-    QTimer* timer_ = nullptr;
     size_t built_ = 0;  // controls built so far
     const QEvent* keyed_ = nullptr;  // the key event the form already saw
     TControl* pressed_ = nullptr;    // the control a mouse button went down on last

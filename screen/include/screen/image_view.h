@@ -30,5 +30,8 @@ protected:
 
 private:
     void Mouse(TControl::TMouseAction action, QMouseEvent* e);
+    // The source's pixels; none when it raises, which is reported.
+    TControl::TPixels Picture() const;
     TControl* control_;
+    mutable bool failing_ = false;  // the source raised and was reported
 };
