@@ -222,7 +222,7 @@ TEST_F(EditorTest, FoldersAreRenamedByEditingTheTreeLine) {
         form["TreeView"].Pick("Data2");  // the new folder keeps its name
         EXPECT_TRUE(SetControlByLine(form, "TreeView[Data2]", "Data", error)) << error;
         EXPECT_TRUE(SetControlByLine(form, "TreeView[1]", "koren", error)) << error;
-        for (const char* name : {"", "a/b", "a\\b", "..", ".", "a\tb"})
+        for (const char* name : {"", "a/b", "a\\b", "..", ".", "a\tb", "C:"})
             EXPECT_TRUE(SetControlByLine(form, "TreeView[Data]", name, error)) << error;
         EXPECT_EQ(form["TreeView"].Items, (std::vector<std::string>{"root", "  Data", Cz("  Nová složka")}));
         form["SortTV"].SetChecked(true);

@@ -57,14 +57,6 @@ int32_t PrintOnSheets(TInterpret* interpret, TDesktop* desktop, double overlap, 
     return count;
 }
 
-// Whether the text names one file of a folder: not empty, no folder, no drive, no "..".
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (IsPathDelimiter(c) || c == ':' || static_cast<unsigned char>(c) < ' ') return false;
-    return true;
-}
-
 // Sheet jobs run one after another. A script posts the starts of many jobs at once, and a
 // running job lets pending messages run while its window draws: a job started meanwhile
 // waits here instead of running inside the running one, which would hold every unfinished
@@ -222,7 +214,7 @@ void TSheetJob::MakeSheet(TMainTool* main, TMapSpace* sheet) {
     FPdf.clear();
     TOptions* options = main->GetOptions();
     // The abbreviation names the output files: it must stay in the output folder.
-    if (!OutputDirectory.empty() && !IsPlainFileName(sheet->GetZkratka())) {
+    if (!OutputDirectory.empty() && !IsPlainName(sheet->GetZkratka())) {
         ShowErrorMessage(Cz("Zkratka mapového listu ") + sheet->GetName() + Cz(" není název souboru: ") +
                          sheet->GetZkratka());
         return;

@@ -170,7 +170,7 @@ bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
 bool IsPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return std::none_of(name.begin(), name.end(),
-                        [](char c) { return IsPathDelimiter(c) || static_cast<unsigned char>(c) < ' '; });
+                        [](char c) { return IsPathDelimiter(c) || c == ':' || static_cast<unsigned char>(c) < ' '; });
 }
 
 std::string FromOsName(const std::string& osName) {

@@ -16,7 +16,7 @@ namespace setup {
 namespace {
 
 // A group or entry name usable as one file name.
-bool IsPlainName(const std::string& name) {
+bool IsEntryFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
@@ -121,7 +121,7 @@ bool ProgramManager::Execute(const std::string& macro) {
 }
 
 bool ProgramManager::MakeGroup(const std::string& name) {
-    if (!IsPlainName(name) || root_.empty()) return false;
+    if (!IsEntryFileName(name) || root_.empty()) return false;
     std::string folder = root_ + "/" + ToUtf8(name);
     if (!ForceDirectories(FromOsName(folder))) return false;
     group_ = folder;
@@ -131,7 +131,7 @@ bool ProgramManager::MakeGroup(const std::string& name) {
 
 bool ProgramManager::MakeItem(const std::string& command, const std::string& title, const std::string& icon,
                               const std::string& work) {
-    if (!IsPlainName(title) || root_.empty()) return false;
+    if (!IsEntryFileName(title) || root_.empty()) return false;
     std::string folder = group_.empty() ? root_ : group_;
     if (!ForceDirectories(FromOsName(folder))) return false;
     std::string text = "[Desktop Entry]\nType=Application\nName=" + EntryValue(title) +

@@ -29,7 +29,8 @@ bool GetDriveRoot(char letter, std::string& root, int& driveType);
 uint32_t DriveMask();
 
 bool IsPathDelimiter(char c);  // "\" or "/"
-// One name of a folder's entry: not empty, not "." or "..", no delimiter, no control character.
+// One name of a folder's entry: not empty, not "." or "..", no delimiter, no drive colon, no
+// control character.
 bool IsPlainName(const std::string& name);
 std::string ExtractFilePath(const std::string& path);  // folder with its trailing delimiter (or "X:")
 std::string ExtractFileDir(const std::string& path);   // folder without it, except for a root
